@@ -1,0 +1,40 @@
+// frmMain, the one window of the trick: its design properties, start-up, the
+// screen state machine and its two keys.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "forms/form.h"
+#include "forms/image.h"
+#include "forms/random.h"
+#include "screens/trick_state.h"
+
+namespace app {
+
+inline constexpr const char* kCaption = "Mindpeek";
+
+class FrmMain final : public forms::FormEvents {
+ public:
+  // Attaches the three teleporter pictures, hidden, to `form`.
+  FrmMain(forms::Form& form, forms::Random& random,
+          const std::array<forms::Image, screens::kTeleporters>& pictures);
+
+  void Load() override;
+  void KeyDown(std::int16_t keyCode, int shift) override;
+  void PictureClick(std::int16_t index) override;
+
+  const screens::TrickState& State() const { return state_; }
+  const screens::PictureArray& PicSq() const { return picSq_; }
+
+ private:
+  // Clears the window, builds a new table and draws it.
+  void NewTable();
+
+  forms::Form& form_;
+  forms::Random& random_;
+  screens::TrickState state_;
+  screens::PictureArray picSq_{};
+};
+
+}  // namespace app

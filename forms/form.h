@@ -1,0 +1,174 @@
+// The window that the screens draw on: the vocabulary of a classic forms
+// runtime (Cls, Print, CurrentX, TextWidth, Line, pictures, End) over a small
+// Backend that supplies raw pixels. Every rule that does not depend on the
+// platform lives here, once; a back end only clears, measures, draws and shows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "forms/color.h"
+#include "forms/image.h"
+
+namespace forms {
+
+struct TextExtent {
+  double width = 0;
+  double height = 0;
+};
+
+// Raw primitives of one platform. Coordinates are pixels of the client area,
+// origin top-left, y down. Text is placed by its top-left corner.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual double ClientWidth() const = 0;
+  virtual double ClientHeight() const = 0;
+  // Makes the window visible; its client size is final once this returns.
+  virtual void Show() = 0;
+
+  virtual void Clear(Color color) = 0;
+  // Width is the sum of the glyphs' advances (what layout needs), height the
+  // font's line height; both at `points` (96 dpi).
+  virtual TextExtent MeasureText(std::string_view utf8, double points) = 0;
+  // Draws the glyphs only: the background around them stays as it was.
+  virtual void DrawText(int x, int y, std::string_view utf8, double points, Color color) = 0;
+  virtual void FillRect(int x, int y, int width, int height, Color color) = 0;
+
+  // Pictures lie above everything drawn on the surface. `id` is the order in
+  // which they were added, from 0.
+  virtual void AddPicture(const Image& image) = 0;
+  virtual void PlacePicture(int id, int left, int top, bool visible) = 0;
+};
+
+// Bits of the `shift` argument of KeyDown.
+inline constexpr int kShiftMask = 1;
+inline constexpr int kCtrlMask = 2;
+inline constexpr int kAltMask = 4;
+
+inline constexpr std::int16_t kKeyReturn = 13;
+inline constexpr std::int16_t kKeyEscape = 27;
+
+// The handlers of a form. The back end calls them one at a time, each to its
+// end, and shows the result after each returns.
+class FormEvents {
+ public:
+  virtual ~FormEvents() = default;
+  virtual void Load() = 0;
+  virtual void KeyDown(std::int16_t keyCode, int shift) = 0;
+  // `index` is the picture's place in the order the pictures were added.
+  virtual void PictureClick(std::int16_t index) = 0;
+};
+
+class Form;
+
+class PictureBox {
+ public:
+  double Left() const { return left_; }
+  double Top() const { return top_; }
+  double Width() const { return width_; }
+  double Height() const { return height_; }
+  bool Visible() const { return visible_; }
+  void SetLeft(double left);
+  void SetTop(double top);
+  void SetVisible(bool visible);
+
+  bool Contains(double x, double y) const;
+
+ private:
+  friend class Form;
+  PictureBox(Backend& backend, int id, const Image& image);
+  void Sync();
+
+  Backend* backend_;
+  int id_;
+  double left_ = 0;
+  double top_ = 0;
+  double width_;
+  double height_;
+  bool visible_ = false;
+};
+
+enum class LineOption { kLine, kBox };
+
+class Form {
+ public:
+  explicit Form(Backend& backend);
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  void Show() { backend_.Show(); }
+
+  // Clears to the back colour (black) and puts the text position home.
+  void Cls();
+  // Draws `text` at (CurrentX, CurrentY) in ForeColor, then moves the text
+  // position to the start of the next line.
+  void Print(std::string_view text);
+  double TextWidth(std::string_view text);
+  double TextHeight(std::string_view text);
+  double ScaleWidth() const { return backend_.ClientWidth(); }
+  double ScaleHeight() const { return backend_.ClientHeight(); }
+
+  double CurrentX() const { return currentX_; }
+  double CurrentY() const { return currentY_; }
+  void SetCurrentX(double x) { currentX_ = x; }
+  void SetCurrentY(double y) { currentY_ = y; }
+
+  Color ForeColor() const { return foreColor_; }
+  void SetForeColor(Color color) { foreColor_ = color; }
+  Color BackColor() const { return kBackColor; }
+  double FontSize() const { return fontSize_; }
+  void SetFontSize(double points) { fontSize_ = points; }
+  int DrawWidth() const { return drawWidth_; }
+  void SetDrawWidth(int width) { drawWidth_ = width < 1 ? 1 : width; }
+  // Only 13 (copy the pen) exists on this surface; the value is kept so the
+  // screens read as they are written.
+  int DrawMode() const { return drawMode_; }
+  void SetDrawMode(int mode) { drawMode_ = mode; }
+
+  // A line DrawWidth pixels wide in ForeColor, both ends included; kBox draws
+  // the outline of the rectangle with those opposite corners.
+  void Line(double x1, double y1, double x2, double y2, LineOption option = LineOption::kLine);
+
+  // Picture controls, in the order added; their index is the click's index.
+  PictureBox& AddPicture(const Image& image);
+  PictureBox& Picture(int index) { return *pictures_.at(static_cast<std::size_t>(index)); }
+  int PictureCount() const { return static_cast<int>(pictures_.size()); }
+
+  // Ends the program: once called, no handler runs again.
+  void End() { ended_ = true; }
+  bool Ended() const { return ended_; }
+
+  // Event entry points for back ends. They hold the rules that do not depend
+  // on the platform: nothing is delivered after End, Load only once, and a
+  // click only reaches a visible picture that was both pressed and released.
+  void RaiseLoad(FormEvents& events);
+  void RaiseKeyDown(FormEvents& events, std::int16_t keyCode, int shift);
+  void RaiseMouseDown(double x, double y);
+  void RaiseMouseUp(FormEvents& events, double x, double y);
+
+  static constexpr Color kBackColor = RGB(0, 0, 0);
+  static constexpr double kDesignFontSize = 8.25;
+
+ private:
+  // The topmost visible picture under (x, y), or -1.
+  int PictureAt(double x, double y) const;
+  void Stamp(int x, int y);
+
+  Backend& backend_;
+  std::vector<std::unique_ptr<PictureBox>> pictures_;
+  double currentX_ = 0;
+  double currentY_ = 0;
+  Color foreColor_ = RGB(255, 255, 255);
+  double fontSize_ = kDesignFontSize;
+  int drawWidth_ = 1;
+  int drawMode_ = 13;
+  bool loaded_ = false;
+  bool ended_ = false;
+  int pressedPicture_ = -1;
+};
+
+}  // namespace forms

@@ -1,0 +1,207 @@
+// The window, the event loop and the presentation of the canvas.
+#include "forms/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "forms/fatal.h"
+#include "forms/sdl/sdl_canvas.h"
+
+#if MINDPEEK_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace forms::sdl {
+namespace {
+
+#if MINDPEEK_HAVE_X11
+// Xlib calls this when the connection to the X server breaks; it must not
+// return. Without it Xlib prints its own message and exits.
+int DisplayLost(Display*) { Die("display lost", "the connection to the X server was closed"); }
+#endif
+
+bool Is(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
+
+// SDL falls back to an invisible "offscreen" window when there is no display
+// and would wait forever; only a driver that someone asked for by name may be
+// one without a screen.
+void RequireDisplay() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if ((Is(driver, "offscreen") || Is(driver, "dummy")) && !(wanted && Is(driver, wanted))) {
+    Die("cannot open the display", "no display is available (is DISPLAY set?)");
+  }
+}
+
+std::int16_t KeyCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+      return kKeyReturn;
+    case SDLK_ESCAPE:
+      return kKeyEscape;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return 16;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return 17;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return 18;
+    case SDLK_LEFT:
+      return 37;
+    case SDLK_UP:
+      return 38;
+    case SDLK_RIGHT:
+      return 39;
+    case SDLK_DOWN:
+      return 40;
+    default:
+      break;
+  }
+  if (key >= 'a' && key <= 'z') return static_cast<std::int16_t>(key - 'a' + 'A');
+  if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<std::int16_t>(112 + key - SDLK_F1);
+  if (key > 0 && key < 128) return static_cast<std::int16_t>(key);
+  return 0;
+}
+
+int Shift(Uint16 mod) {
+  return ((mod & KMOD_SHIFT) ? kShiftMask : 0) | ((mod & KMOD_CTRL) ? kCtrlMask : 0) |
+         ((mod & KMOD_ALT) ? kAltMask : 0);
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+  SDL_Window* window = nullptr;
+  std::unique_ptr<SdlCanvas> canvas;
+  bool exposed = false;
+
+  void Present() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) Die("cannot draw in the window", SDL_GetError());
+    canvas->Compose(surface);
+    if (SDL_UpdateWindowSurface(window) != 0) Die("cannot show the window", SDL_GetError());
+  }
+
+  void FollowWindowSize() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    canvas->Resize(width, height);
+  }
+};
+
+SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+  std::string why;
+  const std::optional<FontFile> font = FindWindowFont(why);
+  if (!font) Die("no usable font", why.c_str());
+
+  RequireDisplay();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+  if (Is(driver, "x11")) {
+    // Plain X11 shared memory: no OpenGL start-up, a fraction of the memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  // A borderless maximised window is not maximised under every Wayland shell;
+  // full-screen-desktop covers the output there.
+  flags |= Is(driver, "wayland") ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_MAXIMIZED;
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+
+  SDL_Rect bounds{0, 0, 1024, 768};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
+  impl_->window = SDL_CreateWindow(options.caption, bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  if (!impl_->window) Die("cannot create the window", SDL_GetError());
+#if MINDPEEK_HAVE_X11
+  if (Is(driver, "x11")) XSetIOErrorHandler(DisplayLost);
+#endif
+  if (options.icon) {
+    SDL_Surface* icon = SurfaceFromImage(*options.icon);
+    SDL_SetWindowIcon(impl_->window, icon);
+    SDL_FreeSurface(icon);
+  }
+  SDL_StopTextInput();
+
+  int width = 0, height = 0;
+  SDL_GetWindowSize(impl_->window, &width, &height);
+  impl_->canvas = std::make_unique<SdlCanvas>(width, height, *font);
+}
+
+SdlBackend::~SdlBackend() {
+  impl_->canvas.reset();
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  TTF_Quit();
+  SDL_Quit();
+}
+
+double SdlBackend::ClientWidth() const { return impl_->canvas->Width(); }
+double SdlBackend::ClientHeight() const { return impl_->canvas->Height(); }
+
+void SdlBackend::Show() {
+  SDL_ShowWindow(impl_->window);
+  SDL_RaiseWindow(impl_->window);
+  impl_->FollowWindowSize();
+}
+
+void SdlBackend::Clear(Color color) { impl_->canvas->Clear(color); }
+TextExtent SdlBackend::MeasureText(std::string_view utf8, double points) {
+  return impl_->canvas->MeasureText(utf8, points);
+}
+void SdlBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
+  impl_->canvas->DrawText(x, y, utf8, points, color);
+}
+void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
+  impl_->canvas->FillRect(x, y, width, height, color);
+}
+void SdlBackend::AddPicture(const Image& image) { impl_->canvas->AddPicture(image); }
+void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
+  impl_->canvas->PlacePicture(id, left, top, visible);
+}
+
+int SdlBackend::Run(Form& form, FormEvents& events) {
+  form.RaiseLoad(events);
+  bool present = true;
+  while (!form.Ended()) {
+    if (present || impl_->canvas->TakeDirty()) {
+      impl_->canvas->TakeDirty();
+      impl_->Present();
+      present = false;
+    }
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) Die("lost the event queue", SDL_GetError());
+    switch (event.type) {
+      case SDL_QUIT:
+        return 0;
+      case SDL_KEYDOWN:
+        form.RaiseKeyDown(events, KeyCode(event.key.keysym.sym), Shift(event.key.keysym.mod));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) form.RaiseMouseDown(event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+          form.RaiseMouseUp(events, event.button.x, event.button.y);
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          impl_->FollowWindowSize();
+          present = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          present = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace forms::sdl

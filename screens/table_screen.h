@@ -1,0 +1,37 @@
+// The table screen: five instructions, the 10 x 10 table in light random
+// colours with its separators and lattice, and the three teleporters.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "forms/form.h"
+#include "forms/random.h"
+#include "screens/trick_state.h"
+#include "table/symbol_table.h"
+
+namespace screens {
+
+inline constexpr std::array<std::string_view, 5> kInstructions = {
+    "1. Задумайте любое двухзначное число.",
+    "2. Вычтите из него составляющие его цифры (например, из числа 54 надо вычесть 5 и 4, "
+    "получится 45).",
+    "3. Найдите это число в таблице и символ, которому оно соответствует.",
+    "4. Вообразите мысленно себе этот символ.",
+    "5. Щелкните по трем телепортаторам мысли.",
+};
+inline constexpr double kTableFontSize = 14;
+inline constexpr double kInstructionsTop = 8;
+inline constexpr int kPictureMargin = 16;
+
+// Computes the table's place for the current font and window size.
+GridGeometry MeasureGrid(forms::Form& form);
+
+// Draws the whole table screen on the just-cleared window, writes the grid's
+// geometry and shows the pictures. The instructions take the ForeColor that the
+// previous screen left. Takes exactly 300 values from `random`, for the cells'
+// colours.
+void DrawTable(forms::Form& form, const table::SymbolTable& symbolTable,
+               GridGeometry& gridGeometry, const PictureArray& picSq, forms::Random& random);
+
+}  // namespace screens
