@@ -50,7 +50,9 @@ TextExtent RecordingBackend::MeasureText(std::string_view utf8, double points) {
   ++measures_;
   const auto it = metrics_.find(points);
   const Metric metric = it != metrics_.end() ? it->second : Metric{points, 2 * points};
-  return {metric.charWidth * CodePoints(utf8), metric.lineHeight};
+  const auto exact = widths_.find({points, std::string(utf8)});
+  const double width = exact != widths_.end() ? exact->second : metric.charWidth * CodePoints(utf8);
+  return {width, metric.lineHeight};
 }
 
 void RecordingBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
