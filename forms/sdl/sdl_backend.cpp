@@ -164,6 +164,11 @@ void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
   impl_->canvas->PlacePicture(id, left, top, visible);
 }
 
+void SdlBackend::Present() {
+  impl_->canvas->TakeDirty();
+  impl_->Present();
+}
+
 int SdlBackend::Run(Form& form, FormEvents& events) {
   form.RaiseLoad(events);
   bool present = true;

@@ -33,6 +33,8 @@ class SdlBackend final : public Backend {
   // Raises Load, then delivers every event until the form ends or the window
   // is closed; shows the result after every handler. Returns the exit status.
   int Run(Form& form, FormEvents& events);
+  // Shows the canvas now, as Run does after every handler (for benchmarks).
+  void Present();
 
  private:
   struct Impl;
