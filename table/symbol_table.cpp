@@ -1,7 +1,6 @@
 // Building the table: the magic letter, the fill and the light shuffle.
 #include "table/symbol_table.h"
 
-#include <cmath>
 #include <utility>
 
 namespace table {
@@ -12,11 +11,6 @@ constexpr int kShuffleSteps = 40;
 char Letter(std::int32_t k) { return static_cast<char>('a' + k); }
 
 }  // namespace
-
-std::int32_t RandomBelow(forms::Random& random, std::int32_t n) {
-  const double k = std::floor(static_cast<double>(random.Rnd()) * 314159.0);
-  return static_cast<std::int32_t>(k) % n;
-}
 
 Place NeighbourOf(int column, int row, int direction) {
   for (;; direction = (direction + 1) % 4) {

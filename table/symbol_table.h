@@ -29,8 +29,13 @@ struct SymbolTable {
   }
 };
 
-// One generator value, spread over 0 .. n-1.
-std::int32_t RandomBelow(forms::Random& random, std::int32_t n);
+// One generator value, spread over 0 .. n-1. Inline, so that a constant n
+// divides by multiplying; the product is never negative, so truncating it is
+// flooring it.
+inline std::int32_t RandomBelow(forms::Random& random, std::int32_t n) {
+  const double k = static_cast<double>(random.Rnd()) * 314159.0;
+  return static_cast<std::int32_t>(k) % n;
+}
 
 struct Place {
   int column;
