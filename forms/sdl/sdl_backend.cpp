@@ -83,12 +83,7 @@ struct SdlBackend::Impl {
   std::unique_ptr<SdlCanvas> canvas;
   bool exposed = false;
 
-  void Present() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface) Die("cannot draw in the window", SDL_GetError());
-    canvas->Compose(surface);
-    if (SDL_UpdateWindowSurface(window) != 0) Die("cannot show the window", SDL_GetError());
-  }
+  void Present() { canvas->Present(window); }
 
   void FollowWindowSize() {
     int width = 0, height = 0;
@@ -128,9 +123,12 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   }
   SDL_StopTextInput();
 
+  // On X11 the canvas is the window's shared-memory surface itself: one
+  // full-screen buffer less, and nothing to copy before it is shown.
   int width = 0, height = 0;
   SDL_GetWindowSize(impl_->window, &width, &height);
-  impl_->canvas = std::make_unique<SdlCanvas>(width, height, *font);
+  impl_->canvas = Is(driver, "x11") ? std::make_unique<SdlCanvas>(impl_->window, *font)
+                                    : std::make_unique<SdlCanvas>(width, height, *font);
 }
 
 SdlBackend::~SdlBackend() {
