@@ -10,7 +10,8 @@ build=$1
 out=$2
 program=${3:-$build/app/mindpeek}
 . "$here/xvfb.sh"
+settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
 start_xvfb "${MINDPEEK_BENCH_SCREEN:-1920x1080x24}"
 mkdir -p "$out"
 LD_PRELOAD="$(cd "$build/bench" && pwd)/libfixed_clock.so" \
-  "$build/bench/xwatch" tour --title Mindpeek --out "$out" -- "$program"
+  "$build/bench/xwatch" tour $settle --title Mindpeek --out "$out" -- "$program"

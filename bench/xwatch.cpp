@@ -1,18 +1,21 @@
 // Watches a program's window on the X server itself (Xlib), for the start-up,
 // memory and idle measurements and for screenshots of the three screens.
 //
-//   xwatch learn --title T --probes FILE -- PROGRAM [ARGS...]
-//       Runs PROGRAM until its window has settled and keeps a few rows of its
-//       pixels (the topmost and bottommost rows with ink, the middle row and
-//       the last row) as the picture of "fully on screen".
+//   xwatch learn --title T --probes FILE [--settle MS] -- PROGRAM [ARGS...]
+//       Runs PROGRAM until its window has settled (MS after it appears, 1000
+//       by default) and keeps a few rows of its pixels (the topmost and
+//       bottommost rows with ink, the middle row and the last row) as the
+//       picture of "fully on screen".
 //   xwatch start --title T --probes FILE [--settle MS] -- PROGRAM [ARGS...]
 //       Times from exec until a viewable top-level window titled T shows all
 //       the learned rows, then reads the peak RSS (VmHWM) after MS more
-//       milliseconds on that screen. Prints "startup_ms=... vmhwm_kb=...".
-//   xwatch tour --title T [--seconds S] [--out DIR] -- PROGRAM [ARGS...]
+//       milliseconds (500 by default) on that screen. Prints
+//       "startup_ms=... mapped_ms=... vmhwm_kb=...".
+//   xwatch tour --title T [--seconds S] [--out DIR] [--settle MS] -- PROGRAM [ARGS...]
 //       Drives Mindpeek through intro, Enter, the three teleporter clicks and
-//       Escape with XTest. On each screen it counts the CPU ticks spent in S
-//       seconds of waiting and/or writes DIR/<screen>.ppm.
+//       Escape with XTest. On each screen, MS (500 by default) after it is
+//       shown, it counts the CPU ticks spent in S seconds of waiting and/or
+//       writes DIR/<screen>.ppm.
 //
 // The X server's root must not be black (Xvfb -wr): an unpainted window shows
 // the root through it, so painting can be told from mapping.
@@ -71,7 +74,7 @@ struct Options {
   std::string title;
   std::string probes;
   std::string out;
-  double settleMs = 500;
+  double settleMs = -1;  // each mode has its own default
   double seconds = 0;
   char** program = nullptr;
 };
@@ -105,6 +108,7 @@ Options Parse(int argc, char** argv) {
   }
   if (!o.program || !o.program[0]) Fail("no program given after --");
   if (o.title.empty()) Fail("--title is required");
+  if (o.settleMs < 0) o.settleMs = o.mode == "learn" ? 1000 : 500;
   return o;
 }
 
@@ -317,7 +321,7 @@ int Learn(const Options& o) {
   Screen screen;
   Child child(o.program);
   screen.WaitFor(o.title, child, 10);
-  SleepMs(1000);
+  SleepMs(o.settleMs);
   const int w = screen.Width(), h = screen.Height();
   const std::vector<std::uint32_t> all = screen.Grab(0, 0, w, h);
   if (all.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) Fail("cannot read the window");

@@ -1,0 +1,15 @@
+#!/bin/sh
+# CPU used while Mindpeek waits on each of its three screens, under an Xvfb of
+# our own: the watcher drives it (Enter, the three teleporters, Escape) and
+# reads utime + stime from /proc/PID/stat over SECONDS on each screen.
+#   sh bench/idle.sh [BUILD_DIR] [SECONDS]
+# The target is at most one clock tick per screen in 10 s.
+set -eu
+here=$(dirname "$0")
+build=${1:-build}
+seconds=${2:-10}
+. "$here/xvfb.sh"
+settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
+start_xvfb "${MINDPEEK_BENCH_SCREEN:-1920x1080x24}"
+echo "clock ticks in ${seconds} s on each screen ($(getconf CLK_TCK) a second), $(nproc) cores:"
+"$build/bench/xwatch" tour $settle --title Mindpeek --seconds "$seconds" -- "$build/app/mindpeek"

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Proves that every benchmark still runs, briefly; never fails on a time.
+#   sh bench/smoke.sh BUILD_DIR
+set -eu
+here=$(dirname "$0")
+build=$1
+export MINDPEEK_BENCH_SETTLE_MS=150
+"$build/bench/table_bench" --benchmark_min_time=0.01 >/dev/null
+"$build/bench/screen_bench" --benchmark_min_time=0.01 --benchmark_repetitions=1 >/dev/null
+sh "$here/startup.sh" "$build" 1 >/dev/null
+sh "$here/idle.sh" "$build" 0.2 >/dev/null
+echo "every benchmark ran"

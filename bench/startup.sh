@@ -1,0 +1,52 @@
+#!/bin/sh
+# Start-up time and peak memory of Mindpeek against the two yardsticks, in one
+# run, alternating, under an Xvfb of our own:
+#   sh bench/startup.sh [BUILD_DIR] [RUNS]
+# Start-up is exec to the intro fully on screen (the watcher polls the X
+# server for the window and its learned pixels every millisecond); memory is
+# VmHWM half a second after that. Prints medians and Mindpeek's ratios.
+set -eu
+here=$(dirname "$0")
+build=${1:-build}
+runs=${2:-7}
+watch="$build/bench/xwatch"
+. "$here/xvfb.sh"
+settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
+start_xvfb "${MINDPEEK_BENCH_SCREEN:-1920x1080x24}"
+work=$xvfb_dir
+
+run() {  # name mode -> one line of key=value
+  case $1 in
+    bare) "$watch" "$2" $settle --title Yardstick --probes "$work/$1.probes" -- "$build/bench/yardstick_window" Yardstick ;;
+    text) "$watch" "$2" $settle --title Yardstick --probes "$work/$1.probes" -- "$build/bench/yardstick_text" Yardstick ;;
+    mindpeek) "$watch" "$2" $settle --title Mindpeek --probes "$work/$1.probes" -- "$build/app/mindpeek" ;;
+  esac
+}
+
+for p in bare text mindpeek; do run $p learn >/dev/null; done
+i=0
+while [ $i -lt "$runs" ]; do
+  # Rotate the order so that no program always runs first.
+  case $((i % 3)) in
+    0) order="bare text mindpeek" ;;
+    1) order="text mindpeek bare" ;;
+    *) order="mindpeek bare text" ;;
+  esac
+  for p in $order; do echo "$p $(run $p start)" >>"$work/results"; done
+  i=$((i + 1))
+done
+
+median() {  # program key
+  grep "^$1 " "$work/results" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -n |
+    awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+echo "screen ${MINDPEEK_BENCH_SCREEN:-1920x1080x24}, $runs runs each, $(nproc) cores"
+printf '%-10s %12s %12s\n' program startup_ms vmhwm_kb
+for p in bare text mindpeek; do
+  printf '%-10s %12s %12s\n' $p "$(median $p startup_ms)" "$(median $p vmhwm_kb)"
+done
+awk -v m="$(median mindpeek startup_ms)" -v t="$(median text startup_ms)" \
+  'BEGIN {printf "start-up: mindpeek / text yardstick = %.2f (target <= 1.2)\n", m / t}'
+awk -v m="$(median mindpeek vmhwm_kb)" -v t="$(median text vmhwm_kb)" \
+  'BEGIN {printf "peak RSS: mindpeek / text yardstick = %.2f (target <= 1.2)\n", m / t}'
