@@ -1,0 +1,281 @@
+// The SDL canvas draws exactly what SDL2_ttf's blended text blitted by SDL
+// draws, bit for bit, however it gets there (cached coverage, its own
+// blending, pictures laid into the window's own surface and lifted later).
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "forms/sdl/font_lookup.h"
+#include "forms/sdl/sdl_canvas.h"
+
+namespace {
+
+using forms::sdl::SdlCanvas;
+
+forms::sdl::FontFile WindowFont() {
+  std::string why;
+  auto font = forms::sdl::FindWindowFont(why);
+  if (!font) ADD_FAILURE() << why;
+  return font.value_or(forms::sdl::FontFile{});
+}
+
+Uint32& Pixel(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+// The first differing pixel of two surfaces of one size, all 32 bits, or "".
+std::string FirstDifference(SDL_Surface* a, SDL_Surface* b) {
+  if (a->w != b->w || a->h != b->h) return "sizes differ";
+  for (int y = 0; y < a->h; ++y) {
+    for (int x = 0; x < a->w; ++x) {
+      if (Pixel(a, x, y) != Pixel(b, x, y)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "(%d, %d): %08x, expected %08x", x, y, Pixel(a, x, y),
+                      Pixel(b, x, y));
+        return line;
+      }
+    }
+  }
+  return "";
+}
+
+SDL_Surface* Rgb888(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  return s;
+}
+
+// Text as the canvas drew it before it kept anything: SDL2_ttf at quarter
+// points and 24 dpi, no kerning, blended by SDL's blitter.
+class Reference {
+ public:
+  explicit Reference(const forms::sdl::FontFile& file) : file_(file) {}
+  ~Reference() {
+    for (auto& [points, font] : fonts_) TTF_CloseFont(font);
+  }
+  void DrawText(SDL_Surface* target, int x, int y, const std::string& text, double points,
+                SDL_Color color) {
+    TTF_Font*& font = fonts_[points];
+    if (!font) {
+      font = TTF_OpenFontIndexDPI(file_.path.c_str(), static_cast<int>(std::lround(points * 4)),
+                                  file_.index, 24, 24);
+      TTF_SetFontKerning(font, 0);
+    }
+    color.a = 255;
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), color);
+    if (!glyphs) return;
+    SDL_Rect place{x, y, glyphs->w, glyphs->h};
+    SDL_BlitSurface(glyphs, nullptr, target, &place);
+    SDL_FreeSurface(glyphs);
+  }
+
+ private:
+  forms::sdl::FontFile file_;
+  std::map<double, TTF_Font*> fonts_;
+};
+
+// A busy background, the same on both sides, so that every blend is seen.
+void Paint(SDL_Surface* s, unsigned seed) {
+  std::mt19937 random(seed);
+  for (int y = 0; y < s->h; ++y) {
+    for (int x = 0; x < s->w; ++x) Pixel(s, x, y) = static_cast<Uint32>(random());
+  }
+}
+
+class SdlCanvasExactTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
+  static void TearDownTestSuite() { TTF_Quit(); }
+};
+
+TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
+  constexpr int kWidth = 320, kHeight = 160;
+  const forms::sdl::FontFile font = WindowFont();
+  struct Case {
+    const char* text;
+    double points;
+    int x, y;
+    SDL_Color color;
+  };
+  const Case cases[] = {
+      {"00", 14, 10, 10, {255, 255, 255, 0}},
+      {"09", 14, 10, 10, {231, 240, 255, 0}},  // the same place, over the last one
+      {"W", 14, 30, 12, {255, 225, 229, 0}},
+      {"j", 14, 0, 0, {64, 64, 64, 0}},
+      {"Фокус для одного зрителя, версия 1.0", 8.25, 2, 60, {32, 32, 32, 0}},
+      {"2. Вычтите из него составляющие его цифры (например, из числа 54",
+       14,
+       -37,
+       40,
+       {255, 255, 255, 0}},
+      {"Escape чтобы выйти", 24, 200, 140, {255, 255, 255, 0}},  // cut at the bottom and right
+      {"r", 72, 120, -30, {255, 255, 255, 0}},                   // cut at the top
+      {"Q", 72, -20, 50, {225, 231, 250, 0}},                    // cut at the left
+      {"  ", 14, 50, 50, {255, 255, 255, 0}},                    // nothing to see
+      {"a\xE2\x82", 24, 60, 90, {200, 100, 50, 0}},              // broken UTF-8
+      {"00", 14, 400, 10, {255, 255, 255, 0}},                   // wholly outside
+  };
+  for (unsigned seed : {1u, 2u}) {
+    SdlCanvas canvas(kWidth, kHeight, font);
+    SDL_Surface* expected = Rgb888(kWidth, kHeight);
+    Paint(canvas.Surface(), seed);
+    Paint(expected, seed);
+    Reference reference(font);
+    // Twice through: the second time every text comes from the canvas's cache.
+    for (int round = 0; round < 2; ++round) {
+      for (const Case& c : cases) {
+        const int dx = round * 3, dy = round * 2;
+        canvas.DrawText(c.x + dx, c.y + dy, c.text, c.points,
+                        forms::RGB(c.color.r, c.color.g, c.color.b));
+        reference.DrawText(expected, c.x + dx, c.y + dy, c.text, c.points, c.color);
+        ASSERT_EQ(FirstDifference(canvas.Surface(), expected), "")
+            << "\"" << c.text << "\" at " << c.points << " pt, round " << round;
+      }
+    }
+    SDL_FreeSurface(expected);
+  }
+}
+
+TEST_F(SdlCanvasExactTest, MeasuringAgainGivesTheSameExtent) {
+  SdlCanvas canvas(50, 50, WindowFont());
+  for (const char* text : {"A", "00", "Теперь вы верите, что ваши мысли читают?"}) {
+    const forms::TextExtent first = canvas.MeasureText(text, 24);
+    const forms::TextExtent again = canvas.MeasureText(text, 24);
+    EXPECT_EQ(first.width, again.width) << text;
+    EXPECT_EQ(first.height, again.height) << text;
+    EXPECT_NE(canvas.MeasureText(text, 14).width, first.width) << "sizes are kept apart";
+  }
+}
+
+// The window's own surface as the canvas (SDL's dummy driver gives one in the
+// canvas's format) against a canvas of its own composed into a screen: after
+// every present both screens agree, for a long run of random operations that
+// draw under, over and around shown, hidden and moving pictures.
+class WindowCanvasTest : public SdlCanvasExactTest {
+ protected:
+  static void SetUpTestSuite() {
+    SdlCanvasExactTest::SetUpTestSuite();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL offers its dummy driver only to whoever names it.
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_VideoInit(nullptr), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() {
+    SDL_VideoQuit();
+    SdlCanvasExactTest::TearDownTestSuite();
+  }
+};
+
+forms::Image Square(int side, std::uint32_t argb, bool holes) {
+  forms::Image image{side, side,
+                     std::vector<std::uint32_t>(static_cast<size_t>(side * side), argb)};
+  if (holes) {
+    for (size_t i = 0; i < image.argb.size(); i += 3) image.argb[i] = (i % 2) ? 0x80FF0000u : 0u;
+  }
+  return image;
+}
+
+TEST_F(WindowCanvasTest, ShowsWhatACanvasOfItsOwnComposesAfterEveryPresent) {
+  constexpr int kWidth = 160, kHeight = 120;
+  SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  const forms::sdl::FontFile font = WindowFont();
+  SdlCanvas shown(window, font);
+  ASSERT_EQ(shown.Surface(), SDL_GetWindowSurface(window)) << "no canvas of its own on this driver";
+  SdlCanvas own(kWidth, kHeight, font);
+  SDL_Surface* screen = Rgb888(kWidth, kHeight);
+
+  const forms::Image pictures[] = {Square(20, 0xFF2040F0u, false), Square(17, 0xFFF0C000u, true),
+                                   Square(26, 0xFF00A000u, false)};
+  for (const forms::Image& picture : pictures) {
+    shown.AddPicture(picture);
+    own.AddPicture(picture);
+  }
+  std::mt19937 random(7);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  const char* texts[] = {"00", "Ж", "jW", "Enter"};
+  for (int step = 0; step < 3000; ++step) {
+    const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
+    std::string done;
+    switch (pick(10)) {
+      case 0:
+        shown.Clear(color.r < 128 ? forms::RGB(0, 0, 0) : color);
+        own.Clear(color.r < 128 ? forms::RGB(0, 0, 0) : color);
+        done = "clear";
+        break;
+      case 1:
+      case 2: {
+        const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
+        const int w = pick(40), h = pick(40);
+        shown.FillRect(x, y, w, h, color);
+        own.FillRect(x, y, w, h, color);
+        done = "fill";
+        break;
+      }
+      case 3:
+      case 4: {
+        const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
+        const char* text = texts[pick(4)];
+        shown.DrawText(x, y, text, 14, color);
+        own.DrawText(x, y, text, 14, color);
+        done = "text";
+        break;
+      }
+      case 5:
+      case 6: {
+        const int id = pick(3), left = pick(kWidth + 20) - 20, top = pick(kHeight + 20) - 20;
+        const bool visible = pick(3) != 0;
+        shown.PlacePicture(id, left, top, visible);
+        own.PlacePicture(id, left, top, visible);
+        done = "place";
+        break;
+      }
+      default:
+        shown.Present(window);
+        own.Compose(screen);
+        ASSERT_EQ(FirstDifference(SDL_GetWindowSurface(window), screen), "") << "step " << step;
+        break;
+    }
+    (void)done;
+  }
+  EXPECT_EQ(FirstDifference(shown.Surface(), own.Surface()), "")
+      << "the canvas without its pictures";
+  SDL_FreeSurface(screen);
+  SDL_DestroyWindow(window);
+}
+
+TEST_F(WindowCanvasTest, KeepsWhatWasDrawnWhenTheWindowGrows) {
+  SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, 80, 60, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SdlCanvas canvas(window, WindowFont());
+  canvas.FillRect(10, 10, 30, 20, forms::RGB(1, 2, 3));
+  canvas.AddPicture(Square(8, 0xFFFFFFFFu, false));
+  canvas.PlacePicture(0, 70, 50, true);
+  canvas.Present(window);
+
+  SDL_SetWindowSize(window, 120, 90);
+  canvas.Resize(120, 90);
+  ASSERT_EQ(canvas.Width(), 120);
+  canvas.Present(window);
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  ASSERT_EQ(surface->w, 120);
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const bool box = x >= 10 && x < 40 && y >= 10 && y < 30;
+      const bool picture = x >= 70 && x < 78 && y >= 50 && y < 58;
+      const Uint32 want = box ? 0x010203u : picture ? 0xFFFFFFu : 0u;
+      ASSERT_EQ(Pixel(surface, x, y) & 0xFFFFFFu, want) << x << "," << y;
+    }
+  }
+  SDL_DestroyWindow(window);
+}
+
+}  // namespace
