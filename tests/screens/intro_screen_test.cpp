@@ -18,8 +18,18 @@ TEST(DrawIntro, CentresEachLineAndTheBlock) {
   };
   // The four lines are given widths 500, 480, 470 and 560.
   const Case cases[] = {
-      {"lines h apart when the block fits", 1023, 768, 24, {261, 271, 276, 231}, {336, 360, 384, 408}},
-      {"odd remainders drop the half pixel", 1024, 497, 24, {262, 272, 277, 232}, {200, 224, 248, 272}},
+      {"lines h apart when the block fits",
+       1023,
+       768,
+       24,
+       {261, 271, 276, 231},
+       {336, 360, 384, 408}},
+      {"odd remainders drop the half pixel",
+       1024,
+       497,
+       24,
+       {262, 272, 277, 232},
+       {200, 224, 248, 272}},
       {"a window lower than the block", 1023, 299, 100, {261, 271, 276, 231}, {-50, 49, 149, 249}},
       {"a window narrower than a line", 485, 768, 24, {-7, 2, 7, -37}, {336, 360, 384, 408}},
   };
@@ -28,7 +38,8 @@ TEST(DrawIntro, CentresEachLineAndTheBlock) {
     backend.SetMetrics(24, 16, c.lineHeight);
     const double widths[] = {500, 480, 470, 560};
     for (int k = 0; k < 4; ++k) {
-      backend.SetTextWidth(24, std::string(screens::kIntroLines[static_cast<size_t>(k)]), widths[k]);
+      backend.SetTextWidth(24, std::string(screens::kIntroLines[static_cast<size_t>(k)]),
+                           widths[k]);
     }
     forms::Form form(backend);
     screens::DrawIntro(form);

@@ -40,7 +40,7 @@ TEST_F(RevealTest, TheClickThatCompletesTheMarksReveals) {
     int revealsOn;  // 1-based; 0 for never
   };
   const Case cases[] = {
-      {{2, 2, 0, 1}, 4}, {{0, 1, 2}, 3},  {{1, 0, 2}, 3},      {{0}, 0},
+      {{2, 2, 0, 1}, 4}, {{0, 1, 2}, 3},    {{1, 0, 2}, 3},           {{0}, 0},
       {{0, 0, 0, 0}, 0}, {{1, 2, 1, 2}, 0}, {{3, -1, 7, 0, 1, 2}, 6},
   };
   for (const Case& c : cases) {

@@ -25,7 +25,8 @@ class TableScreenTest : public testing::Test {
     }
     for (int column = 0; column < 10; ++column) {
       for (int row = 0; row < 10; ++row) {
-        symbolTable.At(column, row) = {10 * column + row, std::string(1, 'a' + (column + row) % 26)};
+        symbolTable.At(column, row) = {10 * column + row,
+                                       std::string(1, 'a' + (column + row) % 26)};
       }
     }
     symbolTable.At(4, 4).symbol = "Q";
@@ -73,7 +74,8 @@ TEST_F(TableScreenTest, GeometryRoundsTiesToEvenAndCentresTheGrid) {
     EXPECT_EQ(g.gridLeft, e.gridLeft) << c.width << "x" << c.height << " A " << c.widthA;
     EXPECT_EQ(g.gridTop, e.gridTop) << c.width << "x" << c.height << " A " << c.widthA;
     EXPECT_EQ(g.textOffsetY, e.textOffsetY) << c.width << "x" << c.height << " A " << c.widthA;
-    EXPECT_EQ(g.symbolOffsetX, e.symbolOffsetX) << c.width << "x" << c.height << " 00 " << c.width00;
+    EXPECT_EQ(g.symbolOffsetX, e.symbolOffsetX)
+        << c.width << "x" << c.height << " 00 " << c.width00;
   }
 }
 
@@ -143,9 +145,9 @@ TEST_F(TableScreenTest, PicturesStandAtTheEdgesAndAreShownInOrder) {
   ASSERT_GE(places.size(), 3u);
   const std::vector<std::string> described = Described(places);
   const std::vector<std::string> last(described.end() - 3, described.end());
-  EXPECT_EQ(last, (std::vector<std::string>{"picture 0 (16,337) visible",
-                                            "picture 1 (577,658) visible",
-                                            "picture 2 (1138,337) visible"}));
+  EXPECT_EQ(last,
+            (std::vector<std::string>{"picture 0 (16,337) visible", "picture 1 (577,658) visible",
+                                      "picture 2 (1138,337) visible"}));
   // Drawing a second table moves them to the same places again.
   backend.SetClientSize(1000, 700);
   Draw();
