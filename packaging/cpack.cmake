@@ -4,11 +4,22 @@ set(CPACK_PACKAGE_NAME mindpeek)
 set(CPACK_PACKAGE_VENDOR "the Mindpeek developers")
 set(CPACK_PACKAGE_CONTACT "${MINDPEEK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen mind-reading trick, in Russian")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A borderless black window jokes that computers now carry a neural interface, then shows a table of the numbers 00 to 99, each with a letter beside it. The player thinks of a two-digit number, subtracts its two digits, finds the result in the table and keeps its letter in mind, then clicks the three glowing thought teleporters. The table vanishes and the letter appears in very large type.
-
-All texts are in Russian. Enter plays again; Escape leaves.")
+# Debian shows the long description as it stands, so it comes wrapped.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A borderless black window jokes that computers now carry a neural\n"
+       "interface, then shows a table of the numbers 00 to 99, each with a letter\n"
+       "beside it. The player thinks of a two-digit number, subtracts its two\n"
+       "digits, finds the result in the table and keeps its letter in mind, then\n"
+       "clicks the three glowing thought teleporters. The table vanishes and the\n"
+       "letter appears in very large type.\n"
+       "\n"
+       "All texts are in Russian. Enter plays again; Escape leaves.")
 set(CPACK_STRIP_FILES ON)
+# One package of the desktop files and the program in /usr/games (not the
+# copy in bin/ of a plain `cmake --install`).
+set(CPACK_COMPONENTS_ALL desktop debian_games)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Directories 0755 whatever the umask of the person who builds the package.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
