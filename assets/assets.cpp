@@ -26,7 +26,7 @@ int ReadFromMemory(GifFileType* gif, GifByteType* into, int wanted) {
   auto* reader = static_cast<MemoryReader*>(gif->UserData);
   const std::size_t left = reader->bytes.size() - reader->offset;
   const std::size_t count = std::min(left, static_cast<std::size_t>(std::max(wanted, 0)));
-  std::memcpy(into, reader->bytes.data() + reader->offset, count);
+  if (count > 0) std::memcpy(into, reader->bytes.data() + reader->offset, count);
   reader->offset += count;
   return static_cast<int>(count);
 }
