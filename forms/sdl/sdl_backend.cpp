@@ -20,10 +20,14 @@ namespace {
 #if MINDPEEK_HAVE_X11
 // Xlib calls this when the connection to the X server breaks; it must not
 // return. Without it Xlib prints its own message and exits.
-int DisplayLost(Display*) { Die("display lost", "the connection to the X server was closed"); }
+int DisplayLost(Display*) {
+  Die("display lost", "the connection to the X server was closed");
+}
 #endif
 
-bool Is(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
+bool Is(const char* driver, const char* name) {
+  return driver && std::strcmp(driver, name) == 0;
+}
 
 // SDL falls back to an invisible "offscreen" window when there is no display
 // and would wait forever; only a driver that someone asked for by name may be
@@ -140,8 +144,12 @@ SdlBackend::~SdlBackend() {
   SDL_Quit();
 }
 
-double SdlBackend::ClientWidth() const { return impl_->canvas->Width(); }
-double SdlBackend::ClientHeight() const { return impl_->canvas->Height(); }
+double SdlBackend::ClientWidth() const {
+  return impl_->canvas->Width();
+}
+double SdlBackend::ClientHeight() const {
+  return impl_->canvas->Height();
+}
 
 void SdlBackend::Show() {
   SDL_ShowWindow(impl_->window);
@@ -149,7 +157,9 @@ void SdlBackend::Show() {
   impl_->FollowWindowSize();
 }
 
-void SdlBackend::Clear(Color color) { impl_->canvas->Clear(color); }
+void SdlBackend::Clear(Color color) {
+  impl_->canvas->Clear(color);
+}
 TextExtent SdlBackend::MeasureText(std::string_view utf8, double points) {
   return impl_->canvas->MeasureText(utf8, points);
 }
@@ -159,7 +169,9 @@ void SdlBackend::DrawText(int x, int y, std::string_view utf8, double points, Co
 void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
   impl_->canvas->FillRect(x, y, width, height, color);
 }
-void SdlBackend::AddPicture(const Image& image) { impl_->canvas->AddPicture(image); }
+void SdlBackend::AddPicture(const Image& image) {
+  impl_->canvas->AddPicture(image);
+}
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
   impl_->canvas->PlacePicture(id, left, top, visible);
 }
@@ -182,7 +194,8 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         form.RaiseKeyDown(events, KeyCode(event.key.keysym.sym), Shift(event.key.keysym.mod));
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) form.RaiseMouseDown(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT)
+          form.RaiseMouseDown(event.button.x, event.button.y);
         break;
       case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {
