@@ -116,7 +116,9 @@ const PictureCase kPictures[] = {
     {"Blue", "teleporter_blue.gif", 2, Ramp(0, kRedBlueValues), kRedBlueSpeckle},
 };
 
-void PrintTo(const PictureCase& picture, std::ostream* out) { *out << picture.file; }
+void PrintTo(const PictureCase& picture, std::ostream* out) {
+  *out << picture.file;
+}
 
 Mix ExpectedMix(const PictureCase& picture, int ring) {
   const auto speckled = picture.speckle.find(ring);
