@@ -33,9 +33,22 @@ bool Is(const char* driver, const char* name) {
 // and would wait forever; only a driver that someone asked for by name may be
 // one without a screen.
 void RequireDisplay() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) || defined(__FreeBSD__)
+  // Only the desktops the session names are tried, so that a missing one
+  // does not make its client library print warnings of its own.
+  if (!wanted || !*wanted) {
+    std::string drivers;
+    if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) {
+      drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    if (drivers.empty()) Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* wanted = std::getenv("SDL_VIDEODRIVER");
   if ((Is(driver, "offscreen") || Is(driver, "dummy")) && !(wanted && Is(driver, wanted))) {
     Die("cannot open the display", "no display is available (is DISPLAY set?)");
   }
