@@ -5,6 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-web}
+sh scripts/setup.sh web
 # Debian's emscripten finds its JavaScript tools through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMINDPEEK_TESTS=OFF \

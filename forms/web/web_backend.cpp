@@ -12,13 +12,16 @@
 
 namespace {
 
+// The bodies of EM_JS are JavaScript, which clang-format does not know.
+// clang-format off
+
 // The page's state lives on the module: the canvas and its context, the
 // picture elements, and the client size in CSS pixels. The canvas holds
 // devicePixelRatio device pixels per CSS pixel so that it stays crisp, and
 // draws in CSS pixels, which is what every layout measures in.
 EM_JS(void, mindpeek_open_page, (const char* title), {
-  var page = {canvas : document.createElement("canvas"), pictures : [], width : 0, height : 0,
-              ratio : 0, px : -1, ascent : 0};
+  var page = {canvas: document.createElement("canvas"), pictures: [], width: 0, height: 0,
+              ratio: 0, px: -1, ascent: 0};
   Module.mindpeekPage = page;
   document.title = UTF8ToString(title);
   document.body.style.margin = "0";
@@ -26,7 +29,7 @@ EM_JS(void, mindpeek_open_page, (const char* title), {
   document.body.style.overflow = "hidden";
   page.canvas.style.cssText = "position:fixed;left:0;top:0;display:block";
   document.body.appendChild(page.canvas);
-  page.ctx = page.canvas.getContext("2d", {alpha : false});
+  page.ctx = page.canvas.getContext("2d", {alpha: false});
 
   // Follows the page's size, keeping what was drawn; new area is black.
   page.fit = function() {
@@ -115,11 +118,11 @@ EM_JS(double, mindpeek_line_height, (double px), {
 
 EM_JS(void, mindpeek_draw_text,
       (int x, int y, const char* text, int length, double px, int r, int g, int b), {
-        var page = Module.mindpeekPage;
-        page.font(px);
-        page.ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
-        page.ctx.fillText(UTF8ToString(text, length), x, y + page.ascent);
-      });
+  var page = Module.mindpeekPage;
+  page.font(px);
+  page.ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+  page.ctx.fillText(UTF8ToString(text, length), x, y + page.ascent);
+});
 
 // A picture is an image element above the canvas, hidden until placed
 // visible; it is never dragged, so that a press and release on it make a click.
@@ -155,9 +158,13 @@ EM_JS(void, mindpeek_close_page, (), {
   window.close();
 });
 
+// clang-format on
+
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
-int Length(std::string_view text) { return static_cast<int>(text.size()); }
+int Length(std::string_view text) {
+  return static_cast<int>(text.size());
+}
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
   const std::int16_t keyCode = forms::web::KeyCodeOf(event->key, event->code, event->keyCode);
@@ -202,12 +209,20 @@ WebBackend::WebBackend(PageOptions options) : options_(std::move(options)) {
   mindpeek_open_page(options_.title);
 }
 
-double WebBackend::ClientWidth() const { return mindpeek_page_width(); }
-double WebBackend::ClientHeight() const { return mindpeek_page_height(); }
+double WebBackend::ClientWidth() const {
+  return mindpeek_page_width();
+}
+double WebBackend::ClientHeight() const {
+  return mindpeek_page_height();
+}
 
-void WebBackend::Show() { mindpeek_fit_page(); }
+void WebBackend::Show() {
+  mindpeek_fit_page();
+}
 
-void WebBackend::Clear(Color color) { mindpeek_clear(color.r, color.g, color.b); }
+void WebBackend::Clear(Color color) {
+  mindpeek_clear(color.r, color.g, color.b);
+}
 
 TextExtent WebBackend::MeasureText(std::string_view utf8, double points) {
   auto [height, fresh] = lineHeights_.try_emplace(points, 0.0);

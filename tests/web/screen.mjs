@@ -16,7 +16,7 @@ export function rgb(image, x, y) {
   return [image.data[i], image.data[i + 1], image.data[i + 2]];
 }
 
-export const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+export const same = (a, b) => Buffer.compare(a, b) === 0;
 
 // Text of any of the screen's light colours, not the grey lines behind it.
 const INK = 128;
