@@ -15,22 +15,13 @@ add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${MINDPEEK_SITE_DIR}/index.html
   DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html)
 
+# The pictures as the committed GIF files: the page shows them as they are.
 set(picture_files)
 foreach(colour red green blue)
-  list(APPEND picture_files ${MINDPEEK_SITE_DIR}/teleporter_${colour}.gif)
+  set(picture ${MINDPEEK_SITE_DIR}/teleporter_${colour}.gif)
+  add_custom_command(OUTPUT ${picture}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/teleporter_${colour}.gif ${picture}
+    DEPENDS ${PROJECT_SOURCE_DIR}/assets/teleporter_${colour}.gif)
+  list(APPEND picture_files ${picture})
 endforeach()
-if(EXISTS ${PROJECT_SOURCE_DIR}/assets/teleporter_red.gif)
-  foreach(colour red green blue)
-    add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/teleporter_${colour}.gif
-      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/teleporter_${colour}.gif
-              ${MINDPEEK_SITE_DIR}/teleporter_${colour}.gif
-      DEPENDS ${PROJECT_SOURCE_DIR}/assets/teleporter_${colour}.gif)
-  endforeach()
-else()
-  find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
-  add_custom_command(OUTPUT ${picture_files}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${MINDPEEK_SITE_DIR}
-    COMMAND ${NODE_EXECUTABLE} ${PROJECT_SOURCE_DIR}/web/standin_pictures.mjs ${MINDPEEK_SITE_DIR}
-    DEPENDS ${PROJECT_SOURCE_DIR}/web/standin_pictures.mjs)
-endif()
 add_custom_target(mindpeek_site ALL DEPENDS ${site_files} ${picture_files})
