@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import { launch } from './browser.mjs';
 import {
   FACE, LETTERS, bounds, glyphShapes, inkRows, lattice, px, readTable, recognise, rgb, same,
-  shape, shot,
+  sameRgb, shape, shot,
 } from './screen.mjs';
 import { serve } from './static_server.mjs';
 
@@ -80,8 +80,10 @@ async function checkIntro(page, image) {
   // The credit line: barely visible dim grey in the top-left corner.
   const credit = bounds(image, notBlack, { left: 0, top: 0, right: W, bottom: 40 });
   assert.ok(credit && credit.left < 4 && credit.top < 4 && credit.right < W / 2, 'credit line at the corner');
-  const brightest = Math.max(...[...Array(credit.right * credit.bottom).keys()]
-    .map((i) => Math.max(...rgb(image, i % credit.right, Math.floor(i / credit.right)))));
+  let brightest = 0;
+  for (let y = credit.top; y < credit.bottom; ++y) {
+    for (let x = credit.left; x < credit.right; ++x) brightest = Math.max(brightest, ...rgb(image, x, y));
+  }
   assert.equal(brightest, 32, 'credit line in dim grey');
 }
 
@@ -110,6 +112,30 @@ function checkPictures(image, table) {
     assert.equal(frame.indexOf(Math.max(...frame)), channel[place], `colour of the ${place} picture`);
   }
   return expected;
+}
+
+// Each picture shows its GIF file pixel for pixel: unscaled and opaque.
+async function checkPictureFiles(page, image, pictures) {
+  const files = { left: 'teleporter_red.gif', bottom: 'teleporter_green.gif', right: 'teleporter_blue.gif' };
+  for (const [place, file] of Object.entries(files)) {
+    const pixels = await page.evaluate(async (url) => {
+      const bitmap = await createImageBitmap(await (await fetch(url)).blob());
+      const ctx = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      ctx.drawImage(bitmap, 0, 0);
+      return [bitmap.width, bitmap.height, Array.from(ctx.getImageData(0, 0, bitmap.width, bitmap.height).data)];
+    }, file);
+    const [width, height, data] = pixels;
+    assert.deepEqual([width, height], [SIDE, SIDE], `${file} is ${SIDE} x ${SIDE}`);
+    const { left, top } = pictures[place];
+    let differing = 0;
+    for (let y = 0; y < SIDE; ++y) {
+      for (let x = 0; x < SIDE; ++x) {
+        const i = (y * SIDE + x) * 4;
+        if (!sameRgb(rgb(image, left + x, top + y), data.slice(i, i + 3))) ++differing;
+      }
+    }
+    assert.equal(differing, 0, `the ${place} picture shows ${file}`);
+  }
 }
 
 const centre = (p) => ({ x: p.left + SIDE / 2, y: p.top + SIDE / 2 });
@@ -168,6 +194,7 @@ test('a person plays two rounds and leaves with Escape', async () => {
   const first = await shot(page);
   const table1 = await readTable(page, first);
   const pictures = checkPictures(first, table1);
+  await checkPictureFiles(page, first, pictures);
   const byIndex = [pictures.left, pictures.bottom, pictures.right];
   for (const index of [2, 2, 0]) {
     await clickPicture(page, byIndex[index]);
@@ -218,6 +245,25 @@ test('Escape closes a window that a script opened', async () => {
   await popup.waitForFunction(() => performance.getEntriesByName('mindpeek:first-screen').length);
   await Promise.all([popup.waitForEvent('close'), popup.keyboard.press('Escape').catch(() => {})]);
   assert.ok(popup.isClosed());
+  await context.close();
+});
+
+test('a resized page keeps what was drawn and runs no handler', async () => {
+  const context = await browser.newContext({ viewport: { width: W, height: H } });
+  const page = await open(context);
+  await page.keyboard.press('Enter');
+  const before = await shot(page);
+  await page.setViewportSize({ width: W + 200, height: H + 100 });
+  await page.waitForFunction((w) => document.querySelector('canvas').clientWidth === w, W + 200);
+  const after = await shot(page);
+  let differing = 0;
+  for (let y = 0; y < H; ++y) {
+    for (let x = 0; x < W; ++x) if (!sameRgb(rgb(before, x, y), rgb(after, x, y))) ++differing;
+  }
+  assert.equal(differing, 0, 'the table and pictures stay as drawn');
+  assert.equal(bounds(after, notBlack, { left: W, top: 0, right: W + 200, bottom: H + 100 }), null);
+  assert.equal(bounds(after, notBlack, { left: 0, top: H, right: W, bottom: H + 100 }), null);
+  assert.deepEqual(page.errors, []);
   await context.close();
 });
 

@@ -16,7 +16,9 @@ export function rgb(image, x, y) {
   return [image.data[i], image.data[i + 1], image.data[i + 2]];
 }
 
+// Two screenshots' pixels, or two colours, are the same.
 export const same = (a, b) => Buffer.compare(a, b) === 0;
+export const sameRgb = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 
 // Text of any of the screen's light colours, not the grey lines behind it.
 const INK = 128;
