@@ -3,6 +3,7 @@
 // and clicks, and every check read off screenshots.
 // SITE_DIR names the built site (index.html, mindpeek.js, mindpeek.wasm, GIFs).
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { after, before, test } from 'node:test';
 
 import { launch } from './browser.mjs';
@@ -246,6 +247,19 @@ test('Escape closes a window that a script opened', async () => {
   await Promise.all([popup.waitForEvent('close'), popup.keyboard.press('Escape').catch(() => {})]);
   assert.ok(popup.isClosed());
   await context.close();
+});
+
+test('every load of the page draws a table of its own', async () => {
+  const tables = new Set();
+  const loads = 10;
+  for (let i = 0; i < loads; ++i) {
+    const context = await browser.newContext({ viewport: { width: W, height: H } });
+    const page = await open(context);
+    await page.keyboard.press('Enter');
+    tables.add(createHash('sha256').update((await shot(page)).data).digest('hex'));
+    await context.close();
+  }
+  assert.equal(tables.size, loads);
 });
 
 test('a resized page keeps what was drawn and runs no handler', async () => {
