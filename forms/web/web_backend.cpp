@@ -27,6 +27,9 @@ EM_JS(void, mindpeek_open_page, (const char* title), {
   document.body.style.margin = "0";
   document.body.style.background = "#000";
   document.body.style.overflow = "hidden";
+  // Nothing on the page is selected or dragged by a press, so that a press
+  // and a release on a picture make a click.
+  document.body.style.userSelect = "none";
   page.canvas.style.cssText = "position:fixed;left:0;top:0;display:block";
   document.body.appendChild(page.canvas);
   page.ctx = page.canvas.getContext("2d", {alpha: false});
@@ -125,7 +128,7 @@ EM_JS(void, mindpeek_draw_text,
 });
 
 // A picture is an image element above the canvas, hidden until placed
-// visible; it is never dragged, so that a press and release on it make a click.
+// visible.
 EM_JS(void, mindpeek_add_picture, (const char* file, int width, int height), {
   var picture = document.createElement("img");
   picture.src = UTF8ToString(file);
@@ -177,14 +180,13 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void* backend) {
   if (event->button != 0) return EM_FALSE;
   static_cast<forms::web::WebBackend*>(backend)->MouseDown(event->clientX, event->clientY);
-  // No drag of a picture and no selection: the release must come back here.
-  return EM_TRUE;
+  return EM_FALSE;
 }
 
 EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void* backend) {
   if (event->button != 0) return EM_FALSE;
   static_cast<forms::web::WebBackend*>(backend)->MouseUp(event->clientX, event->clientY);
-  return EM_TRUE;
+  return EM_FALSE;
 }
 
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
@@ -241,8 +243,8 @@ void WebBackend::FillRect(int x, int y, int width, int height, Color color) {
 
 void WebBackend::AddPicture(const Image& image) {
   const std::size_t id = pictureCount_++;
-  const std::string& file = id < options_.pictureFiles.size() ? options_.pictureFiles[id] : "";
-  mindpeek_add_picture(file.c_str(), image.width, image.height);
+  const char* file = id < options_.pictureFiles.size() ? options_.pictureFiles[id].c_str() : "";
+  mindpeek_add_picture(file, image.width, image.height);
 }
 
 void WebBackend::PlacePicture(int id, int left, int top, bool visible) {

@@ -203,7 +203,13 @@ test('a person plays two rounds and leaves with Escape', async () => {
   }
   await page.keyboard.press('Enter');
   assert.ok(same((await shot(page)).data, first.data), 'Enter on the table changes nothing');
-  await clickPicture(page, byIndex[1]);
+  // The last click drags a little, as a hand does: still a click, not a drag
+  // of the picture.
+  const { x, y } = centre(byIndex[1]);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 30, y + 20, { steps: 5 });
+  await page.mouse.up();
   const letter1 = await readReveal(page, await shot(page), table1, pictures);
   checkTrick(table1, letter1);
 
