@@ -33,7 +33,7 @@ after(async () => {
 });
 
 // A fresh page with the program started: resolves once the first screen has
-// been drawn. Any error on the page fails the test that made it.
+// been drawn. page.errors collects the page's uncaught errors.
 async function open(context) {
   const page = await context.newPage();
   page.errors = [];
@@ -43,7 +43,9 @@ async function open(context) {
   return page;
 }
 
-const half = (v) => Math.trunc(Math.round(v) / 2);
+// The program's centring: rounded with ties to even, then halved toward zero.
+const roundEven = (v) => (Math.abs(v % 1) === 0.5 ? 2 * Math.round(v / 2) : Math.round(v));
+const half = (v) => Math.trunc(roundEven(v) / 2);
 const isBlack = (c) => c[0] === 0 && c[1] === 0 && c[2] === 0;
 const notBlack = (c) => !isBlack(c);
 
@@ -263,6 +265,7 @@ test('every load of the page draws a table of its own', async () => {
     const page = await open(context);
     await page.keyboard.press('Enter');
     tables.add(createHash('sha256').update((await shot(page)).data).digest('hex'));
+    assert.deepEqual(page.errors, []);
     await context.close();
   }
   assert.equal(tables.size, loads);
@@ -308,6 +311,7 @@ test('at devicePixelRatio 2 the layout stays in CSS pixels and the canvas is dra
   await plain.keyboard.press('Enter');
   const plainColumns = lattice(await shot(plain)).columns;
   assert.deepEqual(columns.map((c) => c.start), plainColumns.map((c) => 2 * c.start));
+  assert.deepEqual([...page.errors, ...plain.errors], []);
   await reference.close();
   await context.close();
 });
