@@ -6,7 +6,7 @@
 #include "app/frm_main.h"
 #include "assets/assets.h"
 #include "forms/form.h"
-#include "forms/web/page_random.h"
+#include "forms/random.h"
 #include "forms/web/web_backend.h"
 
 namespace {
@@ -30,7 +30,7 @@ int main() {
       {.title = app::kCaption,
        .pictureFiles = {"teleporter_red.gif", "teleporter_green.gif", "teleporter_blue.gif"}});
   static forms::Form form(backend);
-  static forms::web::PageRandom random;
+  static forms::ClockRandom random;
   static app::FrmMain frmMain(form, random, PictureSizes());
   backend.Start(form, frmMain);
   return 0;
