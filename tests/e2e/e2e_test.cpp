@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/assets.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/screen_reading.h"
 
@@ -128,23 +129,34 @@ Lattice CheckLattice(const Shot& table) {
   return *lattice;
 }
 
-// Each teleporter fills its place, on black around it.
+// Each teleporter shows exactly its artwork at its place, on black around it.
 void CheckPicturesShown(const Shot& table) {
+  const std::array<forms::Image, 3> artwork = assets::TeleporterPictures();
   for (std::size_t i = 0; i < kPictures.size(); ++i) {
     const Rect& place = kPictures[i];
-    long blackInside = 0, litAround = 0;
+    const forms::Image& image = artwork[i];
+    ASSERT_EQ(image.width, place.w);
+    ASSERT_EQ(image.height, place.h);
+    long wrong = 0, litAround = 0;
     for (int y = place.y - 1; y <= place.Bottom(); ++y) {
       for (int x = place.x - 1; x <= place.Right(); ++x) {
-        const bool black = table.At(x, y) == kBlack;
         if (place.Contains(x, y)) {
-          blackInside += black;
+          const std::uint32_t argb =
+              image.argb[static_cast<std::size_t>((y - place.y) * image.width + x - place.x)];
+          const Rgb want{static_cast<std::uint8_t>(argb >> 16),
+                         static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb)};
+          wrong += !(table.At(x, y) == want);
         } else {
-          litAround += !black;
+          litAround += !(table.At(x, y) == kBlack);
         }
       }
     }
-    EXPECT_EQ(blackInside, 0) << "picture " << i << " does not fill its place";
+    EXPECT_EQ(wrong, 0) << "picture " << i << " does not show its artwork at its place";
     EXPECT_EQ(litAround, 0) << "picture " << i << " reaches beyond its place";
+    // The dark middle is the picture's own near-black, so the picture is
+    // opaque there and not a hole onto the window.
+    EXPECT_EQ(table.At(place.x + place.w / 2, place.y + place.h / 2), (Rgb{4, 2, 4}))
+        << "picture " << i;
   }
 }
 
