@@ -32,18 +32,7 @@ const std::array<std::string, 3> kClosingLines = {
     "Escape чтобы выйти",
 };
 
-constexpr int kPictureSide = 126;
-constexpr int kEdge = 16;
-
-// The teleporters' places on the table screen: the left edge and the right
-// edge, centred vertically, and the bottom, centred horizontally.
-constexpr std::array<Rect, 3> kPictures = {
-    Rect{kEdge, (kScreenHeight - kPictureSide) / 2, kPictureSide, kPictureSide},
-    Rect{(kScreenWidth - kPictureSide) / 2, kScreenHeight - kPictureSide - kEdge, kPictureSide,
-         kPictureSide},
-    Rect{kScreenWidth - kPictureSide - kEdge, (kScreenHeight - kPictureSide) / 2, kPictureSide,
-         kPictureSide},
-};
+constexpr std::array<Rect, 3> kPictures = kTeleporterPlaces;
 
 void ClickPicture(Session& session, int index) {
   const Rect& place = kPictures[static_cast<std::size_t>(index)];

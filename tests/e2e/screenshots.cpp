@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/screen_reading.h"
 
 namespace {
 
@@ -46,10 +47,9 @@ int main(int argc, char** argv) {
     const e2e::Shot table = session.Settle(intro);
     WritePng(table, folder + "/table.png");
 
-    // The teleporters: left, bottom and right.
-    session.Click(16 + 63, 337 + 63);
-    session.Click(577 + 63, 658 + 63);
-    session.Click(1138 + 63, 337 + 63);
+    for (const e2e::Rect& place : e2e::kTeleporterPlaces) {
+      session.Click(place.x + place.w / 2, place.y + place.h / 2);
+    }
     const e2e::Shot reveal = session.Settle(table);
     WritePng(reveal, folder + "/reveal.png");
 
