@@ -474,7 +474,7 @@ void Session::CoverAndUncover(const Rect& area) {
   XSync(display, False);
 }
 
-Shot Session::Settle(const Shot& current) {
+Shot Session::Barrier(const Shot& current) {
   const Rect area = ProbeArea(current);
   CoverAndUncover(area);
   const auto deadline = Clock::now() + milliseconds(5000);
@@ -490,6 +490,19 @@ Shot Session::Settle(const Shot& current) {
     if (Remaining(deadline) == 0) Fail("the program did not repaint the uncovered area");
     std::this_thread::sleep_for(kPollInterval);
   }
+}
+
+Shot Session::Settle(const Shot& current) {
+  // A program that copies a frame to the X server in pieces, over time, may
+  // repaint the probe's area from a frame still on its way; two barriers in a
+  // row that see the same screen show that nothing more was on its way.
+  Shot settled = Barrier(current);
+  for (int round = 0; round < 50; ++round) {
+    Shot again = Barrier(settled);
+    if (Compare(settled, again).pixels == 0) return again;
+    settled = std::move(again);
+  }
+  Fail("the screen keeps changing");
 }
 
 }  // namespace e2e

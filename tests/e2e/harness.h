@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct Rgb {
   friend constexpr bool operator==(Rgb, Rgb) = default;
 };
 
+// Readable in test messages.
+inline void PrintTo(Rgb p, std::ostream* out) {
+  *out << "RGB(" << int{p.r} << ", " << int{p.g} << ", " << int{p.b} << ")";
+}
+
 inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
 
@@ -42,6 +48,10 @@ struct Rect {
   bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
+
+inline void PrintTo(const Rect& r, std::ostream* out) {
+  *out << "(" << r.x << ", " << r.y << ") " << r.w << " x " << r.h;
+}
 
 // Pixels of a part of the screen, row by row; `area` is where they lie on the
 // screen.
@@ -147,7 +157,9 @@ class Session {
   // only when it reaches the expose, which X queues behind the earlier input.
   Shot Settle(const Shot& current);
 
-  // The steps of Settle, for the check that the barrier holds.
+  // One covering and uncovering, and the screen once the area is repainted.
+  Shot Barrier(const Shot& current);
+  // The steps of Barrier, for the check that it holds.
   Rect ProbeArea(const Shot& current) const;
   void CoverAndUncover(const Rect& area);
   static constexpr Rgb kProbeColour{17, 240, 99};

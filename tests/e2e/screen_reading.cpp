@@ -21,7 +21,7 @@ constexpr int kCanvasHeight = 320;
 
 // Pixels of `b`, placed (dx, dy) from `a`'s top-left corner, that differ from
 // `a`'s; both are cropped to their bounds.
-long Mismatch(const Mask& a, const Mask& b, int dx, int dy) {
+long Mismatch(const Bitmap& a, const Bitmap& b, int dx, int dy) {
   const int left = std::min(0, dx), top = std::min(0, dy);
   const int right = std::max(a.area.w, dx + b.area.w), bottom = std::max(a.area.h, dy + b.area.h);
   long count = 0;
@@ -52,11 +52,11 @@ std::vector<std::pair<int, int>> Runs(int from, int to, Hit hit) {
 
 }  // namespace
 
-long Mask::Count() const {
+long Bitmap::Count() const {
   return static_cast<long>(std::count(on.begin(), on.end(), 1));
 }
 
-Rect Mask::Bounds() const {
+Rect Bitmap::Bounds() const {
   int left = area.Right(), top = area.Bottom(), right = area.x, bottom = area.y;
   for (int y = area.y; y < area.Bottom(); ++y) {
     for (int x = area.x; x < area.Right(); ++x) {
@@ -71,8 +71,8 @@ Rect Mask::Bounds() const {
   return Rect{left, top, right - left, bottom - top};
 }
 
-Mask Mask::Crop(const Rect& part) const {
-  Mask cropped{part, std::vector<std::uint8_t>(static_cast<std::size_t>(part.w) * part.h)};
+Bitmap Bitmap::Crop(const Rect& part) const {
+  Bitmap cropped{part, std::vector<std::uint8_t>(static_cast<std::size_t>(part.w) * part.h)};
   for (int y = part.y; y < part.Bottom(); ++y) {
     for (int x = part.x; x < part.Right(); ++x) {
       cropped.on[static_cast<std::size_t>((y - part.y) * part.w + x - part.x)] = At(x, y);
@@ -85,18 +85,18 @@ int Brightness(Rgb p) {
   return (p.r + p.g + p.b) / 3;
 }
 
-Mask InkMask(const Shot& shot, const Rect& area, int floor) {
+Bitmap InkMask(const Shot& shot, const Rect& area, int floor) {
   int brightest = 0;
   for (int y = area.y; y < area.Bottom(); ++y) {
     for (int x = area.x; x < area.Right(); ++x)
       brightest = std::max(brightest, Brightness(shot.At(x, y)));
   }
-  Mask mask{area, std::vector<std::uint8_t>(static_cast<std::size_t>(area.w) * area.h)};
+  Bitmap mask{area, std::vector<std::uint8_t>(static_cast<std::size_t>(area.w) * area.h)};
   if (brightest <= floor) return mask;
   for (int y = area.y; y < area.Bottom(); ++y) {
     for (int x = area.x; x < area.Right(); ++x) {
       mask.on[static_cast<std::size_t>((y - area.y) * area.w + x - area.x)] =
-          2 * Brightness(shot.At(x, y)) > brightest;
+          4 * Brightness(shot.At(x, y)) > brightest;
     }
   }
   return mask;
@@ -161,24 +161,24 @@ const Glyphs::Text& Glyphs::Render(const std::string& utf8, double points) {
       shot.pixels[static_cast<std::size_t>(y * used.w + x)] = Rgb{r, g, b};
     }
   }
-  const Mask whole = InkMask(shot, used);
-  Mask ink = whole.Crop(whole.Bounds());
+  const Bitmap whole = InkMask(shot, used);
+  Bitmap ink = whole.Crop(whole.Bounds());
   ink.area.x -= kMargin;
   ink.area.y -= kMargin;
   return impl_->rendered.emplace(key, Text{std::move(ink), extent.width, extent.height})
       .first->second;
 }
 
-std::optional<Glyphs::Match> Glyphs::Read(const Mask& ink,
+std::optional<Glyphs::Match> Glyphs::Read(const Bitmap& ink,
                                           const std::vector<std::string>& candidates, double points,
                                           int jitter) {
-  const Mask shape = ink.Crop(ink.Bounds());
+  const Bitmap shape = ink.Crop(ink.Bounds());
   if (shape.area.w == 0) return std::nullopt;
   std::optional<Match> best;
   long next = -1;
   long bestInk = 0;
   for (const std::string& candidate : candidates) {
-    const Mask& other = Render(candidate, points).ink;
+    const Bitmap& other = Render(candidate, points).ink;
     long mismatch = -1;
     for (int dy = -jitter; dy <= jitter; ++dy) {
       for (int dx = -jitter; dx <= jitter; ++dx) {
@@ -197,7 +197,7 @@ std::optional<Glyphs::Match> Glyphs::Read(const Mask& ink,
   if (!best) return std::nullopt;
   best->next = next;
   // Close to one candidate, and closer to it than to any other.
-  if (best->mismatch * 5 > bestInk || (next >= 0 && next <= best->mismatch)) return std::nullopt;
+  if (best->mismatch * 3 > bestInk || (next >= 0 && next <= best->mismatch)) return std::nullopt;
   return best;
 }
 

@@ -19,7 +19,7 @@ inline constexpr Rgb kGridGrey{64, 64, 64};
 inline constexpr Rgb kDimGrey{32, 32, 32};
 
 // Which pixels of an area are ink.
-struct Mask {
+struct Bitmap {
   Rect area;
   std::vector<std::uint8_t> on;
   bool At(int x, int y) const {
@@ -28,15 +28,15 @@ struct Mask {
   long Count() const;
   // The smallest rectangle holding all ink; w == 0 when there is none.
   Rect Bounds() const;
-  Mask Crop(const Rect& part) const;
+  Bitmap Crop(const Rect& part) const;
 };
 
 int Brightness(Rgb p);
 
-// The ink of `area`: pixels brighter than half its brightest pixel, so that a
-// text reads the same in any colour. Nothing is ink where nothing is brighter
-// than `floor`.
-Mask InkMask(const Shot& shot, const Rect& area, int floor = 96);
+// The ink of `area`: pixels brighter than a quarter of its brightest pixel,
+// so that a text reads the same in any colour, and thin strokes of another
+// renderer still count. Nothing is ink where nothing is brighter than `floor`.
+Bitmap InkMask(const Shot& shot, const Rect& area, int floor = 96);
 
 // The smallest rectangle holding the pixels of `area` that are not black.
 Rect NonBlackBounds(const Shot& shot, const Rect& area);
@@ -54,7 +54,7 @@ class Glyphs {
   Glyphs& operator=(const Glyphs&) = delete;
 
   struct Text {
-    Mask ink;          // cropped to its bounds, relative to the point the text is drawn at
+    Bitmap ink;        // cropped to its bounds, relative to the point the text is drawn at
     double width = 0;  // the text's extent as the program measures it
     double height = 0;
   };
@@ -68,7 +68,7 @@ class Glyphs {
   // The candidate whose shape is closest to `ink` (the two aligned by their
   // bounds and shifted by up to `jitter` pixels each way), or nothing when
   // none is close or two are equally close.
-  std::optional<Match> Read(const Mask& ink, const std::vector<std::string>& candidates,
+  std::optional<Match> Read(const Bitmap& ink, const std::vector<std::string>& candidates,
                             double points, int jitter);
 
  private:
