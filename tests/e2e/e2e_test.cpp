@@ -8,6 +8,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,10 +34,8 @@ const std::array<std::string, 3> kClosingLines = {
     "Escape чтобы выйти",
 };
 
-constexpr std::array<Rect, 3> kPictures = kTeleporterPlaces;
-
 void ClickPicture(Session& session, int index) {
-  const Rect& place = kPictures[static_cast<std::size_t>(index)];
+  const Rect& place = kTeleporterPlaces[static_cast<std::size_t>(index)];
   session.Click(place.x + place.w / 2, place.y + place.h / 2);
 }
 
@@ -119,10 +119,10 @@ Lattice CheckLattice(const Shot& table) {
 }
 
 // Each teleporter shows exactly its artwork at its place, on black around it.
-void CheckPicturesShown(const Shot& table) {
+void CheckTeleporterPlacesShown(const Shot& table) {
   const std::array<forms::Image, 3> artwork = assets::TeleporterPictures();
-  for (std::size_t i = 0; i < kPictures.size(); ++i) {
-    const Rect& place = kPictures[i];
+  for (std::size_t i = 0; i < kTeleporterPlaces.size(); ++i) {
+    const Rect& place = kTeleporterPlaces[i];
     const forms::Image& image = artwork[i];
     ASSERT_EQ(image.width, place.w);
     ASSERT_EQ(image.height, place.h);
@@ -195,6 +195,8 @@ std::string CheckReveal(const Shot& reveal, const Lattice& lattice, Glyphs& glyp
   const std::optional<Glyphs::Match> letter =
       glyphs.Read(InkMask(reveal, inside), Letters(), kSymbolPoints, 2);
   if (!letter) throw std::runtime_error("no readable letter inside the frame");
+  EXPECT_TRUE(std::islower(static_cast<unsigned char>(letter->text[0])))
+      << "the revealed letter " << letter->text << " is a capital";
   const Glyphs::Text& shape = glyphs.Render(letter->text, kSymbolPoints);
   const Glyphs::Text& a = glyphs.Render("A", kSymbolPoints);
   const int left = static_cast<int>(std::floor((kScreenWidth - a.width) / 2));
@@ -319,7 +321,7 @@ TEST(Trick, TwoRoundsAsAPersonPlaysThem) {
   session.Key(XK_Return);
   const Shot table1 = session.Settle(intro);
   const Lattice lattice1 = CheckLattice(table1);
-  CheckPicturesShown(table1);
+  CheckTeleporterPlacesShown(table1);
   const TableReading read1 = ReadTable(table1, lattice1, glyphs);
 
   for (const int picture : {2, 2, 0}) ClickPicture(session, picture);
@@ -336,7 +338,7 @@ TEST(Trick, TwoRoundsAsAPersonPlaysThem) {
   session.Key(XK_Return, {XK_Shift_L});
   const Shot table2 = session.Settle(reveal1);
   const Lattice lattice2 = CheckLattice(table2);
-  CheckPicturesShown(table2);
+  CheckTeleporterPlacesShown(table2);
   const TableReading read2 = ReadTable(table2, lattice2, glyphs);
   EXPECT_FALSE(SameTable(read1, read2)) << "round two shows the table of round one again";
 

@@ -151,10 +151,13 @@ class Session {
   // Moves the pointer to (x, y) and clicks the left button there.
   void Click(int x, int y);
 
-  // The screen once the program has handled all input sent so far. `current`
-  // is the screen as it last was; a textured part of it is covered by a small
-  // window of our own and uncovered again, and the program repaints that part
-  // only when it reaches the expose, which X queues behind the earlier input.
+  // The screen once the program has handled all input sent so far, without
+  // sleeping: `current` is the screen as it last was; a textured part of it is
+  // covered by a small window of our own and uncovered again, and the program
+  // repaints that part only when it reaches the expose, which X queues behind
+  // the earlier input (Barrier). This is repeated until two barriers in a row
+  // see the same screen, for programs whose frames reach the X server in
+  // pieces (wine's window surfaces); SDL presents each frame in one request.
   Shot Settle(const Shot& current);
 
   // One covering and uncovering, and the screen once the area is repainted.
