@@ -77,7 +77,9 @@ void RecordingBackend::FillRect(int x, int y, int width, int height, Color color
   ops_.push_back(op);
 }
 
-void RecordingBackend::AddPicture(const Image& image) { pictures_.push_back(image); }
+void RecordingBackend::AddPicture(const Image& image) {
+  pictures_.push_back(image);
+}
 
 void RecordingBackend::PlacePicture(int id, int left, int top, bool visible) {
   Op op;

@@ -12,6 +12,7 @@
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #endif
 
 namespace forms::sdl {
@@ -20,18 +21,47 @@ namespace {
 #if MINDPEEK_HAVE_X11
 // Xlib calls this when the connection to the X server breaks; it must not
 // return. Without it Xlib prints its own message and exits.
-int DisplayLost(Display*) { Die("display lost", "the connection to the X server was closed"); }
+int DisplayLost(Display*) {
+  Die("display lost", "the connection to the X server was closed");
+}
+
+// SDL wakes its own wait for events by sending an event to the window over a
+// second connection. When Escape ends the program, that event can reach the
+// server after the window is gone, and the server answers BadWindow. Xlib's
+// default handler would then print the error and end the program with status
+// 1; every other error still goes to the handler that was there before.
+XErrorHandler previousErrorHandler = nullptr;
+int IgnoreLateWakeup(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+}
 #endif
 
-bool Is(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
+bool Is(const char* driver, const char* name) {
+  return driver && std::strcmp(driver, name) == 0;
+}
 
 // SDL falls back to an invisible "offscreen" window when there is no display
 // and would wait forever; only a driver that someone asked for by name may be
 // one without a screen.
 void RequireDisplay() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) || defined(__FreeBSD__)
+  // Only the desktops the session names are tried, so that a missing one
+  // does not make its client library print warnings of its own.
+  if (!wanted || !*wanted) {
+    std::string drivers;
+    if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) {
+      drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    if (drivers.empty())
+      Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* wanted = std::getenv("SDL_VIDEODRIVER");
   if ((Is(driver, "offscreen") || Is(driver, "dummy")) && !(wanted && Is(driver, wanted))) {
     Die("cannot open the display", "no display is available (is DISPLAY set?)");
   }
@@ -97,6 +127,10 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   const std::optional<FontFile> font = FindWindowFont(why);
   if (!font) Die("no usable font", why.c_str());
 
+#if MINDPEEK_HAVE_X11
+  // Before SDL opens the display, so that SDL's own handler chains to it.
+  previousErrorHandler = XSetErrorHandler(IgnoreLateWakeup);
+#endif
   RequireDisplay();
   const char* driver = SDL_GetCurrentVideoDriver();
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
@@ -138,8 +172,12 @@ SdlBackend::~SdlBackend() {
   SDL_Quit();
 }
 
-double SdlBackend::ClientWidth() const { return impl_->canvas->Width(); }
-double SdlBackend::ClientHeight() const { return impl_->canvas->Height(); }
+double SdlBackend::ClientWidth() const {
+  return impl_->canvas->Width();
+}
+double SdlBackend::ClientHeight() const {
+  return impl_->canvas->Height();
+}
 
 void SdlBackend::Show() {
   SDL_ShowWindow(impl_->window);
@@ -147,7 +185,9 @@ void SdlBackend::Show() {
   impl_->FollowWindowSize();
 }
 
-void SdlBackend::Clear(Color color) { impl_->canvas->Clear(color); }
+void SdlBackend::Clear(Color color) {
+  impl_->canvas->Clear(color);
+}
 TextExtent SdlBackend::MeasureText(std::string_view utf8, double points) {
   return impl_->canvas->MeasureText(utf8, points);
 }
@@ -157,7 +197,9 @@ void SdlBackend::DrawText(int x, int y, std::string_view utf8, double points, Co
 void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
   impl_->canvas->FillRect(x, y, width, height, color);
 }
-void SdlBackend::AddPicture(const Image& image) { impl_->canvas->AddPicture(image); }
+void SdlBackend::AddPicture(const Image& image) {
+  impl_->canvas->AddPicture(image);
+}
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
   impl_->canvas->PlacePicture(id, left, top, visible);
 }
@@ -185,7 +227,8 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         form.RaiseKeyDown(events, KeyCode(event.key.keysym.sym), Shift(event.key.keysym.mod));
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) form.RaiseMouseDown(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT)
+          form.RaiseMouseDown(event.button.x, event.button.y);
         break;
       case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {

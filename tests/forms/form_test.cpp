@@ -21,9 +21,9 @@ TEST(Rounding, HalfRoundedRoundsTiesToEvenThenTruncatesTowardZero) {
     int half;
   };
   const Case cases[] = {
-      {523, 523, 261},  {401, 401, 200}, {535, 535, 267}, {-101, -101, -50}, {-75, -75, -37},
-      {-5, -5, -2},     {48.5, 48, 24},  {49.5, 50, 25},  {2.5, 2, 1},       {3.5, 4, 2},
-      {-2.5, -2, -1},   {-3.5, -4, -2},  {0.49, 0, 0},    {0.51, 1, 0},      {1153.4, 1153, 576},
+      {523, 523, 261}, {401, 401, 200}, {535, 535, 267}, {-101, -101, -50}, {-75, -75, -37},
+      {-5, -5, -2},    {48.5, 48, 24},  {49.5, 50, 25},  {2.5, 2, 1},       {3.5, 4, 2},
+      {-2.5, -2, -1},  {-3.5, -4, -2},  {0.49, 0, 0},    {0.51, 1, 0},      {1153.4, 1153, 576},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(forms::Rounded(c.value), c.rounded) << c.value;
@@ -126,7 +126,9 @@ struct Events final : forms::FormEvents {
   void KeyDown(std::int16_t keyCode, int shift) override {
     log.push_back("key " + std::to_string(keyCode) + " " + std::to_string(shift));
   }
-  void PictureClick(std::int16_t index) override { log.push_back("click " + std::to_string(index)); }
+  void PictureClick(std::int16_t index) override {
+    log.push_back("click " + std::to_string(index));
+  }
   std::vector<std::string> log;
 };
 
@@ -146,19 +148,20 @@ TEST_F(FormTest, AClickReachesOnlyAVisiblePicturePressedAndReleasedOnIt) {
     const char* expected;  // nullptr: nothing delivered
   };
   const Step steps[] = {
-      {5, 5, "click 0"},     // pressed and released on a
-      {5, 9.9, "click 0"},   // still inside a
-      {5, 10, nullptr},      // released just outside
-      {105, 105, nullptr},   // b is hidden
-      {50, 5, nullptr},      // pressed outside, released on a
-      {5, 105, nullptr},     // pressed on a, released on hidden b
+      {5, 5, "click 0"},    // pressed and released on a
+      {5, 9.9, "click 0"},  // still inside a
+      {5, 10, nullptr},     // released just outside
+      {105, 105, nullptr},  // b is hidden
+      {50, 5, nullptr},     // pressed outside, released on a
+      {5, 105, nullptr},    // pressed on a, released on hidden b
   };
   for (const Step& step : steps) {
     events.log.clear();
     form.RaiseMouseDown(step.downX, 5);
     form.RaiseMouseUp(events, step.upX, 5);
     if (step.expected) {
-      EXPECT_EQ(events.log, std::vector<std::string>{step.expected}) << step.downX << "->" << step.upX;
+      EXPECT_EQ(events.log, std::vector<std::string>{step.expected})
+          << step.downX << "->" << step.upX;
     } else {
       EXPECT_TRUE(events.log.empty()) << step.downX << "->" << step.upX;
     }

@@ -120,8 +120,8 @@ TEST_F(SdlCanvasTest, ALineIsTwoPixelsWide) {
 }
 
 TEST_F(SdlCanvasTest, AVisiblePictureLiesAboveTheCanvasAndAHiddenOneDoesNotShow) {
-  forms::PictureBox& picture = form.AddPicture(
-      forms::Image{10, 10, std::vector<std::uint32_t>(100, 0xFFFF0000u)});
+  forms::PictureBox& picture =
+      form.AddPicture(forms::Image{10, 10, std::vector<std::uint32_t>(100, 0xFFFF0000u)});
   canvas->FillRect(0, 0, 200, 120, forms::RGB(255, 255, 255));
   picture.SetLeft(5);
   picture.SetTop(7);

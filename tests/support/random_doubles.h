@@ -13,7 +13,9 @@
 namespace testing_support {
 
 // The value whose RandomBelow(n) is k, for any n that divides into k's slot.
-inline float Draw(std::int32_t k) { return static_cast<float>((k + 0.5) / 314159.0); }
+inline float Draw(std::int32_t k) {
+  return static_cast<float>((k + 0.5) / 314159.0);
+}
 
 class ScriptedRandom final : public forms::Random {
  public:

@@ -44,15 +44,15 @@ TEST(NeighbourOf, TakesTheFirstNeighbourInsideTheTable) {
     Place expected;
   };
   const Case cases[] = {
-      {5, 5, 0, {4, 5}}, {5, 5, 1, {6, 5}}, {5, 5, 2, {5, 4}}, {5, 5, 3, {5, 6}},
-      {0, 4, 0, {1, 4}},  // left edge: moves on to the right
-      {9, 0, 1, {9, 1}},  // right and above lie outside: below
-      {3, 0, 2, {3, 1}},  // top edge: below
-      {4, 9, 3, {3, 9}},  // bottom edge: wraps round to the left
-      {0, 9, 3, {1, 9}},  // bottom-left corner: left is outside too, so right
-      {9, 9, 1, {9, 8}},  // bottom-right corner: above
-      {9, 9, 3, {8, 9}},  // bottom-right corner: left
-      {0, 0, 0, {1, 0}},  {0, 0, 2, {0, 1}},
+      {5, 5, 0, {4, 5}}, {5, 5, 1, {6, 5}}, {5, 5, 2, {5, 4}},
+      {5, 5, 3, {5, 6}}, {0, 4, 0, {1, 4}},  // left edge: moves on to the right
+      {9, 0, 1, {9, 1}},                     // right and above lie outside: below
+      {3, 0, 2, {3, 1}},                     // top edge: below
+      {4, 9, 3, {3, 9}},                     // bottom edge: wraps round to the left
+      {0, 9, 3, {1, 9}},                     // bottom-left corner: left is outside too, so right
+      {9, 9, 1, {9, 8}},                     // bottom-right corner: above
+      {9, 9, 3, {8, 9}},                     // bottom-right corner: left
+      {0, 0, 0, {1, 0}}, {0, 0, 2, {0, 1}},
   };
   for (const Case& c : cases) {
     const Place got = table::NeighbourOf(c.column, c.row, c.direction);
