@@ -4,6 +4,7 @@
 // the floor (medians of the repetitions) after the usual table.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -16,7 +17,9 @@
 #include "forms/form.h"
 #include "forms/random.h"
 #include "forms/sdl/sdl_backend.h"
+#include "screens/table_screen.h"
 #include "screens/trick_state.h"
+#include "table/symbol_table.h"
 
 namespace {
 
@@ -47,6 +50,7 @@ struct Program {
 };
 
 Program* program = nullptr;
+screens::TrickState steps;  // a table of its own for the timed steps
 
 void BM_Floor(benchmark::State& state) {
   for (auto _ : state) {
@@ -84,9 +88,43 @@ void BM_RevealClick(benchmark::State& state) {
   if (program->State() != ScreenState::kReveal) state.SkipWithError("the click revealed nothing");
 }
 
+// Where the time of the Enter goes: the same steps, each timed on its own,
+// reported as counters in microseconds.
+void BM_TableEnterSteps(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  double cls = 0, build = 0, draw = 0, present = 0;
+  screens::TrickState& trick = steps;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < screens::kTeleporters; ++i) program->Click(i);
+    program->form.SetForeColor(screens::kWhite);  // as the reveal leaves it
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    program->form.Cls();
+    const auto t1 = Clock::now();
+    table::BuildTable(trick.symbolTable, trick.magicSymbol, program->random);
+    const auto t2 = Clock::now();
+    screens::DrawTable(program->form, trick.symbolTable, trick.gridGeometry,
+                       program->frmMain.PicSq(), program->random);
+    const auto t3 = Clock::now();
+    program->backend.Present();
+    const auto t4 = Clock::now();
+    cls += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    build += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    draw += std::chrono::duration<double, std::micro>(t3 - t2).count();
+    present += std::chrono::duration<double, std::micro>(t4 - t3).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cls_us"] = cls / n;
+  state.counters["build_us"] = build / n;
+  state.counters["draw_us"] = draw / n;
+  state.counters["present_us"] = present / n;
+}
+
 BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TableEnter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RevealClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TableEnterSteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The console table, then each change over the floor.
 class RatioReporter final : public benchmark::ConsoleReporter {

@@ -267,6 +267,8 @@ SdlCanvas::~SdlCanvas() {
 
 SDL_Surface* SdlCanvas::Surface() {
   Lift();
+  // Whoever holds the surface may write into it: nothing is known any more.
+  ResetTiles(true);
   return canvas_;
 }
 
@@ -451,6 +453,10 @@ void SdlCanvas::AddPicture(const Image& image) {
     if (!copy) Die("cannot create a picture", SDL_GetError());
     SDL_FreeSurface(surface);
     surface = copy;
+    for (int y = 0; y < surface->h; ++y) {
+      Uint32* row = Row(surface, y);
+      for (int x = 0; x < surface->w; ++x) row[x] |= 0xFF000000u;
+    }
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
   }
   SDL_Surface* under =

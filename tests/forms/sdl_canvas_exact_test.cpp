@@ -123,11 +123,18 @@ TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
       {"a\xE2\x82", 24, 60, 90, {200, 100, 50, 0}},              // broken UTF-8
       {"00", 14, 400, 10, {255, 255, 255, 0}},                   // wholly outside
   };
-  for (unsigned seed : {1u, 2u}) {
+  // On a cleared canvas, which knows what it holds, and over a busy
+  // background written behind its back.
+  for (const bool cleared : {true, false}) {
     SdlCanvas canvas(kWidth, kHeight, font);
     SDL_Surface* expected = Rgb888(kWidth, kHeight);
-    Paint(canvas.Surface(), seed);
-    Paint(expected, seed);
+    if (cleared) {
+      canvas.Clear(forms::RGB(10, 20, 30));
+      SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, 10, 20, 30));
+    } else {
+      Paint(canvas.Surface(), 1);
+      Paint(expected, 1);
+    }
     Reference reference(font);
     // Twice through: the second time every text comes from the canvas's cache.
     for (int round = 0; round < 2; ++round) {
@@ -136,10 +143,9 @@ TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
         canvas.DrawText(c.x + dx, c.y + dy, c.text, c.points,
                         forms::RGB(c.color.r, c.color.g, c.color.b));
         reference.DrawText(expected, c.x + dx, c.y + dy, c.text, c.points, c.color);
-        ASSERT_EQ(FirstDifference(canvas.Surface(), expected), "")
-            << "\"" << c.text << "\" at " << c.points << " pt, round " << round;
       }
     }
+    EXPECT_EQ(FirstDifference(canvas.Surface(), expected), "") << (cleared ? "cleared" : "painted");
     SDL_FreeSurface(expected);
   }
 }
@@ -183,41 +189,74 @@ forms::Image Square(int side, std::uint32_t argb, bool holes) {
   return image;
 }
 
-TEST_F(WindowCanvasTest, ShowsWhatACanvasOfItsOwnComposesAfterEveryPresent) {
+// What the canvas was before it learnt anything: a surface of its own, drawn
+// on with SDL's fill and SDL2_ttf's text, the pictures blitted over a copy of
+// it for the screen.
+struct Plain {
+  Plain(int w, int h, const forms::sdl::FontFile& font)
+      : canvas(Rgb888(w, h)), screen(Rgb888(w, h)), text(font) {
+    SDL_FillRect(canvas, nullptr, 0);
+  }
+  ~Plain() {
+    SDL_FreeSurface(canvas);
+    SDL_FreeSurface(screen);
+    for (Picture& p : pictures) SDL_FreeSurface(p.surface);
+  }
+  void Fill(SDL_Rect rect, forms::Color c) {
+    SDL_FillRect(canvas, &rect, SDL_MapRGB(canvas->format, c.r, c.g, c.b));
+  }
+  SDL_Surface* Compose() {
+    SDL_BlitSurface(canvas, nullptr, screen, nullptr);
+    for (Picture& p : pictures) {
+      SDL_Rect place = p.place;
+      if (p.visible) SDL_BlitSurface(p.surface, nullptr, screen, &place);
+    }
+    return screen;
+  }
+  struct Picture {
+    SDL_Surface* surface;
+    SDL_Rect place;
+    bool visible;
+  };
+  SDL_Surface* canvas;
+  SDL_Surface* screen;
+  Reference text;
+  std::vector<Picture> pictures;
+};
+
+TEST_F(WindowCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
   constexpr int kWidth = 160, kHeight = 120;
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   const forms::sdl::FontFile font = WindowFont();
   SdlCanvas shown(window, font);
   ASSERT_EQ(shown.Surface(), SDL_GetWindowSurface(window)) << "no canvas of its own on this driver";
-  SdlCanvas own(kWidth, kHeight, font);
-  SDL_Surface* screen = Rgb888(kWidth, kHeight);
+  Plain plain(kWidth, kHeight, font);
 
   const forms::Image pictures[] = {Square(20, 0xFF2040F0u, false), Square(17, 0xFFF0C000u, true),
                                    Square(26, 0xFF00A000u, false)};
   for (const forms::Image& picture : pictures) {
     shown.AddPicture(picture);
-    own.AddPicture(picture);
+    plain.pictures.push_back({forms::sdl::SurfaceFromImage(picture),
+                              SDL_Rect{0, 0, picture.width, picture.height}, false});
   }
   std::mt19937 random(7);
   auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
   const char* texts[] = {"00", "Ж", "jW", "Enter"};
   for (int step = 0; step < 3000; ++step) {
     const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
-    std::string done;
     switch (pick(10)) {
-      case 0:
-        shown.Clear(color.r < 128 ? forms::RGB(0, 0, 0) : color);
-        own.Clear(color.r < 128 ? forms::RGB(0, 0, 0) : color);
-        done = "clear";
+      case 0: {
+        const forms::Color clear = color.r < 128 ? forms::RGB(0, 0, 0) : color;
+        shown.Clear(clear);
+        plain.Fill(SDL_Rect{0, 0, kWidth, kHeight}, clear);
         break;
+      }
       case 1:
       case 2: {
-        const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
-        const int w = pick(40), h = pick(40);
-        shown.FillRect(x, y, w, h, color);
-        own.FillRect(x, y, w, h, color);
-        done = "fill";
+        const SDL_Rect rect{pick(kWidth + 20) - 10, pick(kHeight + 20) - 10, pick(40), pick(40)};
+        shown.FillRect(rect.x, rect.y, rect.w, rect.h, color);
+        plain.Fill(rect, color);
         break;
       }
       case 3:
@@ -225,8 +264,8 @@ TEST_F(WindowCanvasTest, ShowsWhatACanvasOfItsOwnComposesAfterEveryPresent) {
         const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
         const char* text = texts[pick(4)];
         shown.DrawText(x, y, text, 14, color);
-        own.DrawText(x, y, text, 14, color);
-        done = "text";
+        plain.text.DrawText(plain.canvas, x, y, text, 14,
+                            SDL_Color{color.r, color.g, color.b, 255});
         break;
       }
       case 5:
@@ -234,21 +273,20 @@ TEST_F(WindowCanvasTest, ShowsWhatACanvasOfItsOwnComposesAfterEveryPresent) {
         const int id = pick(3), left = pick(kWidth + 20) - 20, top = pick(kHeight + 20) - 20;
         const bool visible = pick(3) != 0;
         shown.PlacePicture(id, left, top, visible);
-        own.PlacePicture(id, left, top, visible);
-        done = "place";
+        plain.pictures[static_cast<size_t>(id)].place.x = left;
+        plain.pictures[static_cast<size_t>(id)].place.y = top;
+        plain.pictures[static_cast<size_t>(id)].visible = visible;
         break;
       }
       default:
         shown.Present(window);
-        own.Compose(screen);
-        ASSERT_EQ(FirstDifference(SDL_GetWindowSurface(window), screen), "") << "step " << step;
+        ASSERT_EQ(FirstDifference(SDL_GetWindowSurface(window), plain.Compose()), "")
+            << "step " << step;
         break;
     }
-    (void)done;
   }
-  EXPECT_EQ(FirstDifference(shown.Surface(), own.Surface()), "")
+  EXPECT_EQ(FirstDifference(shown.Surface(), plain.canvas), "")
       << "the canvas without its pictures";
-  SDL_FreeSurface(screen);
   SDL_DestroyWindow(window);
 }
 
