@@ -189,6 +189,13 @@ int main(int argc, char** argv) {
   bench::XServer server("1920x1080x24");
   auto owned = std::make_unique<Program>();
   program = owned.get();
+  // Once, before anything is cached: the Enter on the intro renders every
+  // text of the table for the first time.
+  const auto start = std::chrono::steady_clock::now();
+  program->Enter();
+  const double first =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  std::printf("first table after the intro (every text rendered anew): %.0f us\n", first);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
