@@ -38,8 +38,9 @@ constexpr size_t kInkBytesPerSize = 8u << 20;
 // clear.
 constexpr int kTile = 64;
 
-// Fills narrower than this many bytes a row are done here, with the rows
-// fetched ahead; wider ones go to SDL's streaming fill.
+// Fills narrower than this many bytes a row (the lines) are plain stores
+// here; SDL's fill sets up its streaming stores again for every row, which
+// only pays for wide ones.
 constexpr int kNarrowFillBytes = 256;
 
 SDL_Surface* NewCanvas(int width, int height) {
@@ -100,17 +101,6 @@ SDL_Rect Clipped(const SDL_Surface* surface, SDL_Rect rect) {
   SDL_Rect inside{0, 0, 0, 0};
   if (!SDL_IntersectRect(&rect, &all, &inside)) return SDL_Rect{0, 0, 0, 0};
   return inside;
-}
-
-// Asks for the rows of `rect` (already inside the surface) before they are
-// written: they lie a pitch apart, and after a clear that streamed past the
-// cache each of them is a trip to memory.
-void FetchAhead(SDL_Surface* surface, const SDL_Rect& rect) {
-  const int first = rect.x * 4, last = (rect.x + rect.w) * 4 - 1;
-  for (int y = rect.y; y < rect.y + rect.h; ++y) {
-    const char* row = reinterpret_cast<const char*>(Row(surface, y));
-    for (int b = first; b < last + 64; b += 64) __builtin_prefetch(row + std::min(b, last), 1);
-  }
 }
 
 // One text pixel over one canvas pixel, exactly as SDL's blitter for ARGB8888
@@ -398,7 +388,6 @@ void SdlCanvas::DrawText(int x, int y, std::string_view utf8, double points, Col
   Uncover(inside);
   const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | Uint32{color.b};
   if (ownBlend_) {
-    FetchAhead(canvas_, inside);
     for (int j = inside.y; j < inside.y + inside.h; ++j) {
       const size_t at = static_cast<size_t>(j - box.y) * static_cast<size_t>(box.w) +
                         static_cast<size_t>(inside.x - box.x);
@@ -438,7 +427,6 @@ void SdlCanvas::FillRect(int x, int y, int width, int height, Color color) {
     return;
   }
   // Lines: a few pixels in each of many rows.
-  FetchAhead(canvas_, inside);
   for (int j = inside.y; j < inside.y + inside.h; ++j) {
     std::fill_n(Row(canvas_, j) + inside.x, inside.w, pixel);
   }
