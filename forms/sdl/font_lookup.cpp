@@ -16,36 +16,67 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-// The face fontconfig picks for `name`, if it has Cyrillic and Latin letters
-// and (when `monoOnly`) a fixed pitch.
-std::optional<FontFile> Match(const char* name, bool monoOnly) {
+struct FontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+
+Pattern Prepared(const char* name) {
   Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name)));
-  if (!pattern) return std::nullopt;
+  if (!pattern) return nullptr;
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-  if (!match || result != FcResultMatch) return std::nullopt;
+  return pattern;
+}
 
+// `face` as a font file, if it has Cyrillic and Latin letters and (when
+// `monoOnly`) a fixed pitch.
+std::optional<FontFile> Usable(FcPattern* face, bool monoOnly) {
   FcChar8* file = nullptr;
   FcCharSet* charset = nullptr;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
-  if (FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &charset) != FcResultMatch ||
+  if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+  if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch ||
       !FcCharSetHasChar(charset, kCyrillicZhe) || !FcCharSetHasChar(charset, kLatinA)) {
     return std::nullopt;
   }
   int spacing = FC_PROPORTIONAL;
-  FcPatternGetInteger(match.get(), FC_SPACING, 0, &spacing);
+  FcPatternGetInteger(face, FC_SPACING, 0, &spacing);
   if (monoOnly && spacing < FC_MONO) return std::nullopt;
 
   FontFile found;
   found.path = reinterpret_cast<const char*>(file);
-  FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.index);
+  FcPatternGetInteger(face, FC_INDEX, 0, &found.index);
   FcChar8* family = nullptr;
-  if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch) {
+  if (FcPatternGetString(face, FC_FAMILY, 0, &family) == FcResultMatch) {
     found.family = reinterpret_cast<const char*>(family);
   }
   return found;
+}
+
+// The face fontconfig picks for `name`, if it is usable.
+std::optional<FontFile> Match(const char* name) {
+  const Pattern pattern = Prepared(name);
+  if (!pattern) return std::nullopt;
+  FcResult result = FcResultNoMatch;
+  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match || result != FcResultMatch) return std::nullopt;
+  return Usable(match.get(), false);
+}
+
+// The first face in fontconfig's order of preference for `name` that has a
+// fixed pitch and the letters. A match is no help here: fontconfig fills in
+// what the pattern asked for and the face does not say of itself, so the
+// match for "spacing=mono" claims a fixed pitch for a proportional face too.
+std::optional<FontFile> Monospaced(const char* name) {
+  const Pattern pattern = Prepared(name);
+  if (!pattern) return std::nullopt;
+  FcResult result = FcResultNoMatch;
+  const std::unique_ptr<FcFontSet, FontSetDeleter> faces(
+      FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+  if (!faces) return std::nullopt;
+  for (int i = 0; i < faces->nfont; ++i) {
+    if (std::optional<FontFile> face = Usable(faces->fonts[i], true)) return face;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -55,10 +86,10 @@ std::optional<FontFile> FindWindowFont(std::string& why) {
     why = "fontconfig could not be initialised";
     return std::nullopt;
   }
-  std::optional<FontFile> found = Match("Lucida Console:lang=ru", false);
+  std::optional<FontFile> found = Match("Lucida Console:lang=ru");
   // fontconfig falls back silently to any face; only the real family counts.
   if (!found || found->family != "Lucida Console") {
-    found = Match("monospace:lang=ru:spacing=mono", true);
+    found = Monospaced("monospace:lang=ru:spacing=mono");
   }
   // The face is looked up once; fontconfig's caches are not needed after.
   FcFini();
