@@ -87,11 +87,13 @@ int Play() {
   app::FrmMain frmMain(form, random, assets::TeleporterPictures());
   Player player(frmMain);
   const int status = backend.Run(form, player);
-  std::printf("hundred_rounds: %d tables, %d reveals, status %d\n", player.tables, player.reveals,
-              status);
+  std::fprintf(stderr, "hundred_rounds: %d tables, %d reveals, status %d\n", player.tables,
+               player.reveals, status);
   return status == 0 && player.tables == kRounds && player.reveals == kRounds ? 0 : 1;
 }
 
 }  // namespace
 
-int main() { return Play(); }
+int main() {
+  return Play();
+}
