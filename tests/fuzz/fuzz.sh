@@ -2,7 +2,7 @@
 # Builds the fuzz target with clang in build-fuzz/ and runs its tests (the
 # committed corpus, then a short fixed run). With arguments, runs the fuzz
 # target with them instead, e.g.
-#   sh tests/fuzz/fuzz.sh -max_total_time=3600 -fork=6 build-fuzz/found tests/fuzz/corpus
+#   sh tests/fuzz/fuzz.sh -max_total_time=3600 -fork=6 build-fuzz/tests/fuzz/found tests/fuzz/corpus
 set -eu
 cd "$(dirname "$0")/../.."
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
