@@ -13,3 +13,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMINDPEEK_SANITIZE=ON
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+# The hundred rounds under LeakSanitizer (the plain build ran them under
+# valgrind).
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -L leaks
+
+# frmMain under libFuzzer (a clang build of its own): the corpus, then a short
+# fixed run.
+sh tests/fuzz/fuzz.sh

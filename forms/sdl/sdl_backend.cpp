@@ -47,6 +47,13 @@ bool Is(const char* driver, const char* name) {
 void RequireDisplay() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
 #if defined(__linux__) || defined(__FreeBSD__)
+  // SDL opens the desktop's session bus as it starts. Where the session has
+  // none, libdbus would start one of its own through dbus-launch, a daemon
+  // that outlives the trick and writes under the home directory; "disabled:"
+  // tells libdbus that there is no bus to find or start.
+  if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  }
   // Only the desktops the session names are tried, so that a missing one
   // does not make its client library print warnings of its own.
   if (!wanted || !*wanted) {
