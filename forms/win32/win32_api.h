@@ -1,0 +1,22 @@
+// <windows.h> as this back end uses it: the macros that would rename the forms
+// layer's own names (RGB, DrawText) are taken back, so the shared headers mean
+// the same thing here as everywhere else.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#undef RGB
+#undef DrawText
+
+#include "forms/color.h"
+
+namespace forms::win32 {
+
+constexpr COLORREF ColorRef(Color color) {
+  return static_cast<COLORREF>(color.r | (color.g << 8) | (color.b << 16));
+}
+
+}  // namespace forms::win32

@@ -1,0 +1,182 @@
+// Drawing on the off-screen canvas with GDI.
+#include "forms/win32/win32_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "forms/fatal.h"
+
+namespace forms::win32 {
+namespace {
+
+BITMAPINFO TopDown32(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // negative: the first row is the top one
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+}  // namespace
+
+int FontHeight(double points, int dpi) {
+  const int quarterPoints = static_cast<int>(std::lround(points * 4));
+  return -MulDiv(quarterPoints < 1 ? 1 : quarterPoints, dpi, 72 * 4);
+}
+
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+Canvas::Canvas(int width, int height, int dpi) : dpi_(dpi) {
+  dc_ = CreateCompatibleDC(nullptr);
+  if (!dc_) Die("cannot create the drawing surface", "CreateCompatibleDC failed");
+  // Text is drawn without filling its background (what was there stays).
+  SetBkMode(dc_, TRANSPARENT);
+  SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+  MakeSurface(width, height);
+}
+
+Canvas::~Canvas() {
+  if (initialFont_) SelectObject(dc_, initialFont_);
+  for (auto& [points, font] : fonts_) DeleteObject(font);
+  SelectObject(dc_, initialBitmap_);
+  DeleteObject(bitmap_);
+  DeleteDC(dc_);
+}
+
+void Canvas::MakeSurface(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const BITMAPINFO info = TopDown32(width, height);
+  void* bits = nullptr;
+  // A new DIB section is zero-filled: black.
+  HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) Die("cannot create the drawing surface", "CreateDIBSection failed");
+  HDC oldDc = nullptr;
+  HGDIOBJ oldSelected = nullptr;
+  if (bitmap_) {
+    // Keep what was drawn: copy it into the new surface before letting go.
+    oldDc = CreateCompatibleDC(dc_);
+    oldSelected = SelectObject(oldDc, bitmap_);
+  }
+  HGDIOBJ previous = SelectObject(dc_, bitmap);
+  if (!initialBitmap_) initialBitmap_ = previous;
+  if (oldDc) {
+    BitBlt(dc_, 0, 0, std::min(width_, width), std::min(height_, height), oldDc, 0, 0, SRCCOPY);
+    SelectObject(oldDc, oldSelected);
+    DeleteDC(oldDc);
+    DeleteObject(bitmap_);
+  }
+  bitmap_ = bitmap;
+  bits_ = static_cast<std::uint32_t*>(bits);
+  width_ = width;
+  height_ = height;
+  dirty_ = true;
+}
+
+void Canvas::Resize(int width, int height) {
+  if (std::max(width, 1) == width_ && std::max(height, 1) == height_) return;
+  MakeSurface(width, height);
+}
+
+HFONT Canvas::FontAt(double points) {
+  if (auto it = fonts_.find(points); it != fonts_.end()) return it->second;
+  HFONT font = CreateFontW(FontHeight(points, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, kFaceName);
+  if (!font) Die("no usable font", "CreateFontW failed for Lucida Console");
+  fonts_.emplace(points, font);
+  return font;
+}
+
+std::wstring Canvas::FaceAt(double points) {
+  HGDIOBJ previous = SelectObject(dc_, FontAt(points));
+  if (!initialFont_) initialFont_ = previous;
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc_, LF_FACESIZE, face);
+  return face;
+}
+
+void Canvas::Clear(Color color) {
+  FillRect(0, 0, width_, height_, color);
+}
+
+TextExtent Canvas::MeasureText(std::string_view utf8, double points) {
+  HGDIOBJ previous = SelectObject(dc_, FontAt(points));
+  if (!initialFont_) initialFont_ = previous;
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc_, &metrics);
+  const std::wstring wide = Widen(utf8);
+  // The extent of a TrueType text is the sum of its advances, which is what
+  // layout adds up; overhangs do not count.
+  SIZE size{};
+  if (!wide.empty()) GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
+  return {static_cast<double>(size.cx), static_cast<double>(metrics.tmHeight)};
+}
+
+void Canvas::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
+  const std::wstring wide = Widen(utf8);
+  if (wide.empty()) return;
+  HGDIOBJ previous = SelectObject(dc_, FontAt(points));
+  if (!initialFont_) initialFont_ = previous;
+  SetTextColor(dc_, ColorRef(color));
+  TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
+  dirty_ = true;
+}
+
+void Canvas::FillRect(int x, int y, int width, int height, Color color) {
+  if (width <= 0 || height <= 0) return;
+  const RECT rect{x, y, x + width, y + height};
+  SetDCBrushColor(dc_, ColorRef(color));
+  ::FillRect(dc_, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  dirty_ = true;
+}
+
+void Canvas::AddPicture(const Image& image) {
+  pictures_.push_back(Picture{image, RECT{0, 0, image.width, image.height}, false});
+}
+
+void Canvas::PlacePicture(int id, int left, int top, bool visible) {
+  Picture& picture = pictures_.at(static_cast<size_t>(id));
+  const RECT place{left, top, left + picture.image.width, top + picture.image.height};
+  if (EqualRect(&place, &picture.place) && picture.visible == visible) return;
+  picture.place = place;
+  picture.visible = visible;
+  dirty_ = true;
+}
+
+void Canvas::Compose(HDC target, const RECT& area) const {
+  const int saved = SaveDC(target);
+  IntersectClipRect(target, area.left, area.top, area.right, area.bottom);
+  // From the top picture down, each one clipped out once it is painted, so
+  // the ones below and the canvas never paint over it.
+  for (auto it = pictures_.rbegin(); it != pictures_.rend(); ++it) {
+    if (!it->visible) continue;
+    const Image& image = it->image;
+    const BITMAPINFO info = TopDown32(image.width, image.height);
+    SetDIBitsToDevice(target, it->place.left, it->place.top, static_cast<DWORD>(image.width),
+                      static_cast<DWORD>(image.height), 0, 0, 0, static_cast<UINT>(image.height),
+                      image.argb.data(), &info, DIB_RGB_COLORS);
+    ExcludeClipRect(target, it->place.left, it->place.top, it->place.right, it->place.bottom);
+  }
+  BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_,
+         area.left, area.top, SRCCOPY);
+  RestoreDC(target, saved);
+}
+
+std::uint32_t Canvas::PixelAt(int x, int y) const {
+  GdiFlush();  // GDI may still hold drawing it has not written to the bits
+  return bits_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] &
+         0x00FFFFFFu;
+}
+
+}  // namespace forms::win32
