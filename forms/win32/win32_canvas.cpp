@@ -24,7 +24,9 @@ BITMAPINFO TopDown32(int width, int height) {
 
 int FontHeight(double points, int dpi) {
   const int quarterPoints = static_cast<int>(std::lround(points * 4));
-  return -MulDiv(quarterPoints < 1 ? 1 : quarterPoints, dpi, 72 * 4);
+  const int pixels = MulDiv(quarterPoints, dpi, 72 * 4);
+  // Height 0 would ask for the system's default size instead of a tiny one.
+  return pixels < 1 ? -1 : -pixels;
 }
 
 std::wstring Widen(std::string_view utf8) {
@@ -61,16 +63,13 @@ void Canvas::MakeSurface(int width, int height) {
   // A new DIB section is zero-filled: black.
   HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap) Die("cannot create the drawing surface", "CreateDIBSection failed");
-  HDC oldDc = nullptr;
-  HGDIOBJ oldSelected = nullptr;
-  if (bitmap_) {
-    // Keep what was drawn: copy it into the new surface before letting go.
-    oldDc = CreateCompatibleDC(dc_);
-    oldSelected = SelectObject(oldDc, bitmap_);
-  }
   HGDIOBJ previous = SelectObject(dc_, bitmap);
   if (!initialBitmap_) initialBitmap_ = previous;
-  if (oldDc) {
+  if (bitmap_) {
+    // Keep what was drawn: copy it into the new surface before letting go.
+    // (A bitmap is in one DC at a time, so the old one moves out of dc_ first.)
+    HDC oldDc = CreateCompatibleDC(dc_);
+    HGDIOBJ oldSelected = SelectObject(oldDc, bitmap_);
     BitBlt(dc_, 0, 0, std::min(width_, width), std::min(height_, height), oldDc, 0, 0, SRCCOPY);
     SelectObject(oldDc, oldSelected);
     DeleteDC(oldDc);

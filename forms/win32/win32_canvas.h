@@ -61,6 +61,8 @@ class Canvas {
   std::uint32_t PixelAt(int x, int y) const;
   // The face the system chose for the window's font.
   std::wstring FaceAt(double points);
+  // The memory DC that holds the canvas.
+  HDC Dc() const { return dc_; }
 
  private:
   struct Picture {
