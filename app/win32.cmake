@@ -11,12 +11,15 @@ else()
 endif()
 add_custom_command(
   OUTPUT ${mindpeek_icon_rc}
-  COMMAND ${CMAKE_COMMAND} -DICON=${mindpeek_icon_file} -DGROUP=1 -DFIRST_IMAGE=30001
+  COMMAND ${CMAKE_COMMAND} -DICON=${mindpeek_icon_file} -DGROUP=MINDPEEK_ICON_GROUP
+          -DFIRST_IMAGE=MINDPEEK_ICON_IMAGE
           -DOUTPUT=${mindpeek_icon_rc} -P ${CMAKE_CURRENT_SOURCE_DIR}/win32_icon_rc.cmake
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32_icon_rc.cmake ${mindpeek_icon_depends}
   COMMENT "Writing the icon resources"
   VERBATIM)
-set_source_files_properties(mindpeek.rc PROPERTIES OBJECT_DEPENDS ${mindpeek_icon_rc})
+# windres leaves no record of what it included: name it here.
+set_source_files_properties(mindpeek.rc PROPERTIES OBJECT_DEPENDS
+  "${mindpeek_icon_rc};${CMAKE_CURRENT_SOURCE_DIR}/win32_resources.h")
 
 add_executable(mindpeek WIN32 main_win32.cpp mindpeek.rc)
 target_include_directories(mindpeek PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
