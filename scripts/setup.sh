@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages of scripts/packages.txt that are missing.
-# Usage: setup.sh build|test   ("test" installs the build packages too).
+# Usage: setup.sh build|windows|test   (each adds its own to the build packages;
+# "test" installs them all).
 set -eu
 role=${1:-build}
 here=$(dirname "$0")
-wanted=$(awk -v role="$role" '!/^#/ && NF >= 2 && ($2 == "build" || role == "test") { print $1 }' \
+wanted=$(awk -v role="$role" '!/^#/ && NF >= 2 && ($2 == "build" || $2 == role || role == "test") { print $1 }' \
   "$here/packages.txt")
 missing=""
 for package in $wanted; do

@@ -13,3 +13,6 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMINDPEEK_SANITIZE=ON
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+
+# The Windows program, cross-built, and its unit tests under wine.
+sh scripts/win32-test.sh
