@@ -40,6 +40,9 @@ struct Win32Backend::Impl {
   Form* form = nullptr;
   FormEvents* events = nullptr;
   bool closed = false;
+  // Show was called; the window appears with the first paint after the
+  // handler that called it, so it never shows unpainted.
+  bool showPending = false;
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -50,8 +53,26 @@ struct Win32Backend::Impl {
     if (client.right > 0 && client.bottom > 0) canvas->Resize(client.right, client.bottom);
   }
 
+  // The whole monitor the window is on: where it lies when maximised.
+  RECT MonitorArea() const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcMonitor;
+  }
+
   // Paints at once what the last handler drew, so a screen appears whole.
   void PresentIfChanged() {
+    if (showPending) {
+      showPending = false;
+      ShowWindow(window, SW_SHOWMAXIMIZED);
+      SetForegroundWindow(window);
+      SetFocus(window);
+      FollowClientSize();
+      canvas->TakeDirty();
+      UpdateWindow(window);  // the whole window is invalid once shown
+      return;
+    }
     if (!canvas->TakeDirty()) return;
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
@@ -85,6 +106,16 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       FollowClientSize();
       return 0;
+    case WM_GETMINMAXINFO: {
+      // Maximised means the whole monitor, task bar included, as a borderless
+      // window without a title bar is expected to.
+      const RECT area = MonitorArea();
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMaxPosition = {area.left, area.top};
+      limits->ptMaxSize = {area.right - area.left, area.bottom - area.top};
+      limits->ptMaxTrackSize = limits->ptMaxSize;
+      return 0;
+    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       if (delivering) {
@@ -165,11 +196,16 @@ double Win32Backend::ClientHeight() const {
   return impl_->canvas->Height();
 }
 
+// The window takes its maximised place at once, still hidden, so the size is
+// final before anything is measured; it becomes visible with the paint that
+// follows the handler.
 void Win32Backend::Show() {
-  ShowWindow(impl_->window, SW_SHOWMAXIMIZED);
-  SetForegroundWindow(impl_->window);
-  SetFocus(impl_->window);
+  if (IsWindowVisible(impl_->window)) return;
+  const RECT area = impl_->MonitorArea();
+  SetWindowPos(impl_->window, nullptr, area.left, area.top, area.right - area.left,
+               area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
   impl_->FollowClientSize();
+  impl_->showPending = true;
 }
 
 void Win32Backend::Clear(Color color) {
