@@ -14,7 +14,9 @@ namespace forms {
 namespace {
 
 // Positions arrive in floating point; a pixel is the nearest whole one.
-int Pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int Pixel(double v) {
+  return static_cast<int>(std::floor(v + 0.5));
+}
 
 }  // namespace
 
@@ -51,7 +53,9 @@ bool PictureBox::Contains(double x, double y) const {
   return x >= left_ && x < left_ + width_ && y >= top_ && y < top_ + height_;
 }
 
-void PictureBox::Sync() { backend_->PlacePicture(id_, Pixel(left_), Pixel(top_), visible_); }
+void PictureBox::Sync() {
+  backend_->PlacePicture(id_, Pixel(left_), Pixel(top_), visible_);
+}
 
 Form::Form(Backend& backend) : backend_(backend) {}
 
@@ -67,7 +71,9 @@ void Form::Print(std::string_view text) {
   currentY_ += backend_.MeasureText(text, fontSize_).height;
 }
 
-double Form::TextWidth(std::string_view text) { return backend_.MeasureText(text, fontSize_).width; }
+double Form::TextWidth(std::string_view text) {
+  return backend_.MeasureText(text, fontSize_).width;
+}
 
 double Form::TextHeight(std::string_view text) {
   return backend_.MeasureText(text, fontSize_).height;
@@ -94,8 +100,7 @@ void Form::Line(double x1, double y1, double x2, double y2, LineOption option) {
     // Straight lines are one rectangle: the stamps of all their points.
     if (ax > bx) std::swap(ax, bx);
     if (ay > by) std::swap(ay, by);
-    backend_.FillRect(ax - half, ay - half, bx - ax + drawWidth_, by - ay + drawWidth_,
-                      foreColor_);
+    backend_.FillRect(ax - half, ay - half, bx - ax + drawWidth_, by - ay + drawWidth_, foreColor_);
     return;
   }
   // Bresenham, stamping the pen at every point.
@@ -143,7 +148,9 @@ void Form::RaiseKeyDown(FormEvents& events, std::int16_t keyCode, int shift) {
   events.KeyDown(keyCode, shift);
 }
 
-void Form::RaiseMouseDown(double x, double y) { pressedPicture_ = ended_ ? -1 : PictureAt(x, y); }
+void Form::RaiseMouseDown(double x, double y) {
+  pressedPicture_ = ended_ ? -1 : PictureAt(x, y);
+}
 
 void Form::RaiseMouseUp(FormEvents& events, double x, double y) {
   const int pressed = pressedPicture_;

@@ -12,7 +12,9 @@ namespace {
 // height plus the heights above the line, minus the line's own height and
 // those below it, summed from left to right.
 double DoubleTop(forms::Form& form, int k) {
-  auto height = [&](int line) { return form.TextHeight(kIntroLines[static_cast<size_t>(line - 1)]); };
+  auto height = [&](int line) {
+    return form.TextHeight(kIntroLines[static_cast<size_t>(line - 1)]);
+  };
   double y = k == 1 ? form.ScaleHeight() : height(1) + form.ScaleHeight();
   for (int line = 2; line < k; ++line) y += height(line);
   for (int line = k; line <= 4; ++line) y -= height(line);

@@ -61,8 +61,10 @@ void DrawLines(forms::Form& form, const GridGeometry& g) {
   }
   form.SetForeColor(kGridGrey);
   for (int i = 0; i <= table::kSide; ++i) {
-    form.Line(g.gridLeft, g.gridTop + i * g.cellSize, g.gridLeft + side, g.gridTop + i * g.cellSize);
-    form.Line(g.gridLeft + i * g.cellSize, g.gridTop, g.gridLeft + i * g.cellSize, g.gridTop + side);
+    form.Line(g.gridLeft, g.gridTop + i * g.cellSize, g.gridLeft + side,
+              g.gridTop + i * g.cellSize);
+    form.Line(g.gridLeft + i * g.cellSize, g.gridTop, g.gridLeft + i * g.cellSize,
+              g.gridTop + side);
   }
 }
 
@@ -92,8 +94,8 @@ GridGeometry MeasureGrid(forms::Form& form) {
   return g;
 }
 
-void DrawTable(forms::Form& form, const table::SymbolTable& symbolTable,
-               GridGeometry& gridGeometry, const PictureArray& picSq, forms::Random& random) {
+void DrawTable(forms::Form& form, const table::SymbolTable& symbolTable, GridGeometry& gridGeometry,
+               const PictureArray& picSq, forms::Random& random) {
   form.SetFontSize(kTableFontSize);
   DrawInstructions(form);
   gridGeometry = MeasureGrid(form);

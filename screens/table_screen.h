@@ -31,7 +31,7 @@ GridGeometry MeasureGrid(forms::Form& form);
 // geometry and shows the pictures. The instructions take the ForeColor that the
 // previous screen left. Takes exactly 300 values from `random`, for the cells'
 // colours.
-void DrawTable(forms::Form& form, const table::SymbolTable& symbolTable,
-               GridGeometry& gridGeometry, const PictureArray& picSq, forms::Random& random);
+void DrawTable(forms::Form& form, const table::SymbolTable& symbolTable, GridGeometry& gridGeometry,
+               const PictureArray& picSq, forms::Random& random);
 
 }  // namespace screens

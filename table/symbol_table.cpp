@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kShuffleSteps = 40;
 
-char Letter(std::int32_t k) { return static_cast<char>('a' + k); }
+char Letter(std::int32_t k) {
+  return static_cast<char>('a' + k);
+}
 
 }  // namespace
 

@@ -50,7 +50,9 @@ TextExtent RecordingBackend::MeasureText(std::string_view utf8, double points) {
   ++measures_;
   const auto it = metrics_.find(points);
   const Metric metric = it != metrics_.end() ? it->second : Metric{points, 2 * points};
-  return {metric.charWidth * CodePoints(utf8), metric.lineHeight};
+  const auto exact = widths_.find({points, std::string(utf8)});
+  const double width = exact != widths_.end() ? exact->second : metric.charWidth * CodePoints(utf8);
+  return {width, metric.lineHeight};
 }
 
 void RecordingBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
@@ -75,7 +77,9 @@ void RecordingBackend::FillRect(int x, int y, int width, int height, Color color
   ops_.push_back(op);
 }
 
-void RecordingBackend::AddPicture(const Image& image) { pictures_.push_back(image); }
+void RecordingBackend::AddPicture(const Image& image) {
+  pictures_.push_back(image);
+}
 
 void RecordingBackend::PlacePicture(int id, int left, int top, bool visible) {
   Op op;

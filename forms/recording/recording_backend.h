@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/form.h"
@@ -37,6 +38,11 @@ class RecordingBackend final : public Backend {
   void SetMetrics(double points, double charWidth, double lineHeight) {
     metrics_[points] = {charWidth, lineHeight};
   }
+  // Gives one exact text its own width at `points`, for layouts that need
+  // fractional sums.
+  void SetTextWidth(double points, std::string text, double width) {
+    widths_[{points, std::move(text)}] = width;
+  }
   void SetClientSize(double width, double height) {
     width_ = width;
     height_ = height;
@@ -65,6 +71,7 @@ class RecordingBackend final : public Backend {
   double width_;
   double height_;
   std::map<double, Metric> metrics_;
+  std::map<std::pair<double, std::string>, double> widths_;
   std::vector<Op> ops_;
   std::vector<Image> pictures_;
   bool shown_ = false;

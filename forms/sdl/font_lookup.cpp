@@ -55,14 +55,15 @@ std::optional<FontFile> FindWindowFont(std::string& why) {
     why = "fontconfig could not be initialised";
     return std::nullopt;
   }
+  std::optional<FontFile> found = Match("Lucida Console:lang=ru", false);
   // fontconfig falls back silently to any face; only the real family counts.
-  if (auto lucida = Match("Lucida Console:lang=ru", false);
-      lucida && lucida->family == "Lucida Console") {
-    return lucida;
+  if (!found || found->family != "Lucida Console") {
+    found = Match("monospace:lang=ru:spacing=mono", true);
   }
-  if (auto mono = Match("monospace:lang=ru:spacing=mono", true)) return mono;
-  why = "no monospaced face with Cyrillic letters is installed";
-  return std::nullopt;
+  // The face is looked up once; fontconfig's caches are not needed after.
+  FcFini();
+  if (!found) why = "no monospaced face with Cyrillic letters is installed";
+  return found;
 }
 
 }  // namespace forms::sdl

@@ -17,6 +17,8 @@ struct FontFile {
 std::optional<FontFile> FindWindowFont(std::string& why);
 
 // Points at 96 dpi: 8.25 pt is 11 px, 24 pt is 32 px.
-inline double PointsToPixels(double points) { return points * 96.0 / 72.0; }
+inline double PointsToPixels(double points) {
+  return points * 96.0 / 72.0;
+}
 
 }  // namespace forms::sdl

@@ -20,18 +20,35 @@ namespace {
 #if MINDPEEK_HAVE_X11
 // Xlib calls this when the connection to the X server breaks; it must not
 // return. Without it Xlib prints its own message and exits.
-int DisplayLost(Display*) { Die("display lost", "the connection to the X server was closed"); }
+int DisplayLost(Display*) {
+  Die("display lost", "the connection to the X server was closed");
+}
 #endif
 
-bool Is(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
+bool Is(const char* driver, const char* name) {
+  return driver && std::strcmp(driver, name) == 0;
+}
 
 // SDL falls back to an invisible "offscreen" window when there is no display
 // and would wait forever; only a driver that someone asked for by name may be
 // one without a screen.
 void RequireDisplay() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) || defined(__FreeBSD__)
+  // Only the desktops the session names are tried, so that a missing one
+  // does not make its client library print warnings of its own.
+  if (!wanted || !*wanted) {
+    std::string drivers;
+    if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) {
+      drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    if (drivers.empty()) Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* wanted = std::getenv("SDL_VIDEODRIVER");
   if ((Is(driver, "offscreen") || Is(driver, "dummy")) && !(wanted && Is(driver, wanted))) {
     Die("cannot open the display", "no display is available (is DISPLAY set?)");
   }
@@ -140,8 +157,12 @@ SdlBackend::~SdlBackend() {
   SDL_Quit();
 }
 
-double SdlBackend::ClientWidth() const { return impl_->canvas->Width(); }
-double SdlBackend::ClientHeight() const { return impl_->canvas->Height(); }
+double SdlBackend::ClientWidth() const {
+  return impl_->canvas->Width();
+}
+double SdlBackend::ClientHeight() const {
+  return impl_->canvas->Height();
+}
 
 void SdlBackend::Show() {
   SDL_ShowWindow(impl_->window);
@@ -149,7 +170,9 @@ void SdlBackend::Show() {
   impl_->FollowWindowSize();
 }
 
-void SdlBackend::Clear(Color color) { impl_->canvas->Clear(color); }
+void SdlBackend::Clear(Color color) {
+  impl_->canvas->Clear(color);
+}
 TextExtent SdlBackend::MeasureText(std::string_view utf8, double points) {
   return impl_->canvas->MeasureText(utf8, points);
 }
@@ -159,7 +182,9 @@ void SdlBackend::DrawText(int x, int y, std::string_view utf8, double points, Co
 void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
   impl_->canvas->FillRect(x, y, width, height, color);
 }
-void SdlBackend::AddPicture(const Image& image) { impl_->canvas->AddPicture(image); }
+void SdlBackend::AddPicture(const Image& image) {
+  impl_->canvas->AddPicture(image);
+}
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
   impl_->canvas->PlacePicture(id, left, top, visible);
 }
@@ -182,7 +207,8 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         form.RaiseKeyDown(events, KeyCode(event.key.keysym.sym), Shift(event.key.keysym.mod));
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) form.RaiseMouseDown(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT)
+          form.RaiseMouseDown(event.button.x, event.button.y);
         break;
       case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {

@@ -14,9 +14,8 @@ namespace {
 constexpr int kQuarterPointDpi = 24;
 
 SDL_Surface* NewCanvas(int width, int height) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width < 1 ? 1 : width,
-                                                        height < 1 ? 1 : height, 32,
-                                                        SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+      0, width < 1 ? 1 : width, height < 1 ? 1 : height, 32, SDL_PIXELFORMAT_RGB888);
   if (!surface) Die("cannot create the drawing surface", SDL_GetError());
   SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -64,7 +63,8 @@ SDL_Surface* SurfaceFromImage(const Image& image) {
       SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) Die("cannot create a picture", SDL_GetError());
   for (int y = 0; y < image.height; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    auto* row =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
     for (int x = 0; x < image.width; ++x) {
       row[x] = image.argb[static_cast<size_t>(y * image.width + x)];
     }
@@ -96,8 +96,9 @@ void SdlCanvas::Resize(int width, int height) {
 TTF_Font* SdlCanvas::FontAt(double points) {
   if (auto it = fonts_.find(points); it != fonts_.end()) return it->second;
   const int quarterPoints = static_cast<int>(std::lround(points * 4));
-  TTF_Font* font = TTF_OpenFontIndexDPI(fontFile_.path.c_str(), quarterPoints < 1 ? 1 : quarterPoints,
-                                        fontFile_.index, kQuarterPointDpi, kQuarterPointDpi);
+  TTF_Font* font =
+      TTF_OpenFontIndexDPI(fontFile_.path.c_str(), quarterPoints < 1 ? 1 : quarterPoints,
+                           fontFile_.index, kQuarterPointDpi, kQuarterPointDpi);
   if (!font) Die(("cannot open the font " + fontFile_.path).c_str(), TTF_GetError());
   // Layout adds advances; kerning would move glyphs away from that sum.
   TTF_SetFontKerning(font, 0);
@@ -126,8 +127,8 @@ TextExtent SdlCanvas::MeasureText(std::string_view utf8, double points) {
 void SdlCanvas::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
   if (utf8.empty()) return;
   const std::string text(utf8);
-  SDL_Surface* glyphs =
-      TTF_RenderUTF8_Blended(FontAt(points), text.c_str(), SDL_Color{color.r, color.g, color.b, 255});
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(FontAt(points), text.c_str(),
+                                               SDL_Color{color.r, color.g, color.b, 255});
   if (!glyphs) return;  // nothing drawable, e.g. only spaces
   SDL_Rect place{x, y, glyphs->w, glyphs->h};
   SDL_BlitSurface(glyphs, nullptr, canvas_, &place);

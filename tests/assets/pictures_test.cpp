@@ -1,0 +1,281 @@
+// The three committed teleporter pictures, decoded with giflib and checked
+// pixel by pixel against the ring rules and the speckle counts; then the
+// program's own decoding of the embedded copies.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+#include "tests/assets/committed_file.h"
+
+namespace {
+
+constexpr int kSide = 126;
+constexpr int kLast = 124;  // the frame's last row and column
+constexpr int kRings = 15;
+
+// The picture as read from its file.
+struct Gif {
+  std::vector<unsigned char> bytes;
+  int width = 0;
+  int height = 0;
+  int imageCount = 0;
+  int extensionCount = 0;  // anywhere in the file
+  int globalColours = 0;
+  int background = -1;
+  bool interlaced = true;
+  bool localTable = true;
+  std::vector<std::uint32_t> palette;  // 0xRRGGBB, index = level
+  std::vector<int> levels;             // row-major colour indices
+};
+
+Gif ReadGif(const std::string& name) {
+  Gif gif;
+  const std::filesystem::path path = assets_test::CommittedPath(name);
+  gif.bytes = assets_test::ReadBytes(path);
+  int error = 0;
+  GifFileType* file = DGifOpenFileName(path.c_str(), &error);
+  if (!file) {
+    ADD_FAILURE() << name << ": " << GifErrorString(error);
+    return gif;
+  }
+  if (DGifSlurp(file) != GIF_OK || file->ImageCount < 1) {
+    ADD_FAILURE() << name << ": " << GifErrorString(file->Error);
+    DGifCloseFile(file, &error);
+    return gif;
+  }
+  gif.width = file->SWidth;
+  gif.height = file->SHeight;
+  gif.imageCount = file->ImageCount;
+  gif.extensionCount = file->ExtensionBlockCount;
+  for (int i = 0; i < file->ImageCount; ++i) {
+    gif.extensionCount += file->SavedImages[i].ExtensionBlockCount;
+  }
+  gif.background = file->SBackGroundColor;
+  const SavedImage& image = file->SavedImages[0];
+  gif.interlaced = image.ImageDesc.Interlace;
+  gif.localTable = image.ImageDesc.ColorMap != nullptr;
+  if (file->SColorMap) {
+    gif.globalColours = file->SColorMap->ColorCount;
+    for (int i = 0; i < gif.globalColours; ++i) {
+      const GifColorType& c = file->SColorMap->Colors[i];
+      gif.palette.push_back(std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue);
+    }
+  }
+  if (image.ImageDesc.Width == kSide && image.ImageDesc.Height == kSide) {
+    gif.levels.assign(image.RasterBits, image.RasterBits + kSide * kSide);
+  }
+  DGifCloseFile(file, &error);
+  return gif;
+}
+
+// How many pixels of a ring carry each level.
+using Mix = std::map<int, int>;
+
+struct PictureCase {
+  const char* name;
+  const char* file;
+  int index;  // picSq index and TeleporterPictures() order
+  std::array<std::uint32_t, 16> ramp;
+  std::map<int, Mix> speckle;  // the rings that are not solid
+};
+
+std::array<std::uint32_t, 16> Ramp(int shift, std::array<std::uint32_t, 16> values) {
+  for (std::uint32_t& value : values) value = (0x040204u & ~(0xFFu << shift)) | value << shift;
+  return values;
+}
+
+constexpr std::array<std::uint32_t, 16> kRedBlueValues = {4,   20,  36,  52,  68,  84,  100, 116,
+                                                          140, 156, 172, 188, 204, 220, 236, 252};
+constexpr std::array<std::uint32_t, 16> kGreenValues = {2,   18,  34,  50,  70,  86,  102, 118,
+                                                        138, 154, 170, 186, 206, 222, 238, 254};
+
+const std::map<int, Mix> kRedBlueSpeckle = {
+    {0, {{1, 270}, {0, 226}}},
+    {2, {{3, 452}, {2, 26}, {4, 2}}},
+    {4, {{5, 377}, {6, 75}, {4, 12}}},
+    {8, {{9, 351}, {8, 81}}},
+    {10, {{11, 277}, {10, 125}, {12, 14}}},
+    {12, {{13, 254}, {14, 125}, {12, 21}}},
+};
+const std::map<int, Mix> kGreenSpeckle = {
+    {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
+    {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
+};
+
+const PictureCase kPictures[] = {
+    {"Red", "teleporter_red.gif", 0, Ramp(16, kRedBlueValues), kRedBlueSpeckle},
+    {"Green", "teleporter_green.gif", 1, Ramp(8, kGreenValues), kGreenSpeckle},
+    {"Blue", "teleporter_blue.gif", 2, Ramp(0, kRedBlueValues), kRedBlueSpeckle},
+};
+
+void PrintTo(const PictureCase& picture, std::ostream* out) {
+  *out << picture.file;
+}
+
+Mix ExpectedMix(const PictureCase& picture, int ring) {
+  const auto speckled = picture.speckle.find(ring);
+  if (speckled != picture.speckle.end()) return speckled->second;
+  return {{ring + 1, 4 * (kLast - 2 * ring)}};
+}
+
+// The ring a pixel belongs to, or -1 for the margin and the centre.
+int RingOf(int x, int y) {
+  if (x > kLast || y > kLast) return -1;
+  const int ring = std::min({x, y, kLast - x, kLast - y});
+  return ring < kRings ? ring : -1;
+}
+
+// A ring's pixels in order round the square.
+std::vector<int> Walk(int ring) {
+  const int low = ring;
+  const int high = kLast - ring;
+  std::vector<int> pixels;
+  for (int x = low; x < high; ++x) pixels.push_back(low * kSide + x);
+  for (int y = low; y < high; ++y) pixels.push_back(y * kSide + high);
+  for (int x = high; x > low; --x) pixels.push_back(high * kSide + x);
+  for (int y = high; y > low; --y) pixels.push_back(y * kSide + low);
+  return pixels;
+}
+
+class PictureTest : public testing::TestWithParam<PictureCase> {
+ protected:
+  void SetUp() override {
+    gif_ = ReadGif(GetParam().file);
+    ASSERT_EQ(gif_.levels.size(), std::size_t{kSide * kSide});
+  }
+  int Level(int x, int y) const { return gif_.levels[static_cast<std::size_t>(y * kSide + x)]; }
+
+  Gif gif_;
+};
+
+TEST_P(PictureTest, IsOneStillOpaqueGif87aPictureOfSixteenColours) {
+  const std::vector<unsigned char>& b = gif_.bytes;
+  ASSERT_GE(b.size(), std::size_t{13});
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 6), "GIF87a");
+  // Logical screen: 126 x 126, a global table of 2^(3+1) entries, background 0.
+  EXPECT_EQ(b[6] | b[7] << 8, kSide);
+  EXPECT_EQ(b[8] | b[9] << 8, kSide);
+  EXPECT_EQ(b[10] & 0x80, 0x80);
+  EXPECT_EQ(b[10] & 0x07, 3);
+  EXPECT_EQ(b[11], 0);
+
+  EXPECT_EQ(gif_.width, kSide);
+  EXPECT_EQ(gif_.height, kSide);
+  EXPECT_EQ(gif_.globalColours, 16);
+  EXPECT_EQ(gif_.background, 0);
+  EXPECT_EQ(gif_.imageCount, 1);
+  EXPECT_FALSE(gif_.interlaced);
+  EXPECT_FALSE(gif_.localTable);
+  // No extension at all, so no graphics control block and no transparency.
+  EXPECT_EQ(gif_.extensionCount, 0);
+}
+
+TEST_P(PictureTest, ColoursAreTheRampByLevel) {
+  EXPECT_EQ(gif_.palette,
+            std::vector<std::uint32_t>(GetParam().ramp.begin(), GetParam().ramp.end()));
+}
+
+TEST_P(PictureTest, EveryPixelFollowsTheRingRules) {
+  std::map<int, Mix> rings;
+  std::map<int, int> used;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int level = Level(x, y);
+      ++used[level];
+      const int ring = RingOf(x, y);
+      if (ring < 0) {
+        ASSERT_EQ(level, 0) << "margin or centre at (" << x << ", " << y << ")";
+      } else {
+        ++rings[ring][level];
+      }
+    }
+  }
+  for (int ring = 0; ring < kRings; ++ring) {
+    EXPECT_EQ(rings[ring], ExpectedMix(GetParam(), ring)) << "ring " << ring;
+  }
+  EXPECT_EQ(used.size(), std::size_t{16}) << "every colour occurs";
+}
+
+// A generator that laid the speckle down in blocks would keep the counts but
+// show a band; scattered pixels of one level seldom sit side by side.
+TEST_P(PictureTest, SpeckleIsScatteredAlongItsRing) {
+  for (const auto& [ring, mix] : GetParam().speckle) {
+    const int solid = ring + 1;
+    std::map<int, int> longest;
+    int run = 0;
+    int previous = -1;
+    for (const int pixel : Walk(ring)) {
+      const int level = gif_.levels[static_cast<std::size_t>(pixel)];
+      run = level == previous ? run + 1 : 1;
+      previous = level;
+      longest[level] = std::max(longest[level], run);
+    }
+    for (const auto& [level, count] : mix) {
+      if (level == solid) continue;
+      EXPECT_LE(longest[level], std::max(3, count / 4)) << "ring " << ring << ", level " << level;
+    }
+  }
+}
+
+TEST_P(PictureTest, ProgramShowsTheCommittedPixels) {
+  const std::vector<unsigned char>& committed = gif_.bytes;
+  const std::span<const unsigned char> embedded = assets::TeleporterGif(GetParam().index);
+  EXPECT_TRUE(std::equal(embedded.begin(), embedded.end(), committed.begin(), committed.end()))
+      << "the embedded file is not the committed one";
+
+  const forms::Image picture =
+      assets::TeleporterPictures()[static_cast<std::size_t>(GetParam().index)];
+  ASSERT_EQ(picture.width, assets::kPictureSide);
+  ASSERT_EQ(picture.height, assets::kPictureSide);
+  ASSERT_EQ(picture.argb.size(), gif_.levels.size());
+  for (std::size_t i = 0; i < picture.argb.size(); ++i) {
+    ASSERT_EQ(picture.argb[i],
+              0xFF000000u | GetParam().ramp[static_cast<std::size_t>(gif_.levels[i])])
+        << "pixel " << i;
+  }
+  EXPECT_EQ(picture.argb[62 * kSide + 62], 0xFF040204u) << "the centre is opaque near black";
+}
+
+INSTANTIATE_TEST_SUITE_P(Teleporters, PictureTest, testing::ValuesIn(kPictures),
+                         [](const testing::TestParamInfo<PictureCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(TeleporterPictures, RedAndBlueAreOneImageAndGreenHasItsOwnSpeckle) {
+  const Gif red = ReadGif("teleporter_red.gif");
+  const Gif green = ReadGif("teleporter_green.gif");
+  const Gif blue = ReadGif("teleporter_blue.gif");
+  ASSERT_EQ(red.levels.size(), std::size_t{kSide * kSide});
+  EXPECT_EQ(red.levels, blue.levels);
+  EXPECT_NE(red.levels, green.levels);
+  for (std::size_t level = 0; level < 16; ++level) {
+    EXPECT_EQ(red.palette.at(level) >> 16, blue.palette.at(level) & 0xFF) << "level " << level;
+    EXPECT_EQ(red.palette.at(level) & 0x00FF00, blue.palette.at(level) & 0x00FF00);
+  }
+}
+
+// Broken pictures end the program with one line rather than showing garbage.
+TEST(TeleporterPicturesDeathTest, BrokenFileEndsTheProgram) {
+  const std::vector<unsigned char> real =
+      assets_test::ReadBytes(assets_test::CommittedPath("teleporter_red.gif"));
+  const std::vector<std::vector<unsigned char>> broken = {
+      {},
+      {'P', 'N', 'G', '8', '9', 'a', 0x7E, 0x00, 0x7E, 0x00, 0xF3, 0x00, 0x00},
+      std::vector<unsigned char>(real.begin(), real.begin() + 200),  // cut inside the image
+  };
+  for (const std::vector<unsigned char>& bytes : broken) {
+    SCOPED_TRACE(bytes.size());
+    EXPECT_EXIT(assets::DecodeGif(bytes), testing::ExitedWithCode(1),
+                "^mindpeek: cannot decode a teleporter picture: .+\n$");
+  }
+}
+
+}  // namespace

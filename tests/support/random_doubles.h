@@ -1,0 +1,62 @@
+// Generators for tests: one that hands out a given list of values and fails
+// the test when asked for more, and one that counts what a real one hands out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "forms/random.h"
+
+namespace testing_support {
+
+// The value whose RandomBelow(n) is k, for any n that divides into k's slot.
+inline float Draw(std::int32_t k) {
+  return static_cast<float>((k + 0.5) / 314159.0);
+}
+
+class ScriptedRandom final : public forms::Random {
+ public:
+  explicit ScriptedRandom(std::vector<float> values = {}) : values_(std::move(values)) {}
+  void Push(float value) { values_.push_back(value); }
+  void PushDraw(std::int32_t k) { values_.push_back(Draw(k)); }
+  void Randomize() override { ++randomized_; }
+  float Rnd() override {
+    if (next_ >= values_.size()) {
+      ADD_FAILURE() << "asked for value " << next_ + 1 << " of a script of " << values_.size();
+      return 0;
+    }
+    return values_[next_++];
+  }
+  std::size_t Taken() const { return next_; }
+  std::size_t Left() const { return values_.size() - next_; }
+  int Randomized() const { return randomized_; }
+
+ private:
+  std::vector<float> values_;
+  std::size_t next_ = 0;
+  int randomized_ = 0;
+};
+
+// A seeded clock generator whose draws are counted; Randomize is counted but
+// does not reseed, so runs repeat.
+class CountingRandom final : public forms::Random {
+ public:
+  explicit CountingRandom(std::uint64_t seed) : inner_(seed) {}
+  void Randomize() override { ++randomized_; }
+  float Rnd() override {
+    ++taken_;
+    return inner_.Rnd();
+  }
+  std::size_t Taken() const { return taken_; }
+  int Randomized() const { return randomized_; }
+
+ private:
+  forms::ClockRandom inner_;
+  std::size_t taken_ = 0;
+  int randomized_ = 0;
+};
+
+}  // namespace testing_support
