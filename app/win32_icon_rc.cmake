@@ -107,7 +107,7 @@ endfunction()
 
 if(ICON)
   file(READ "${ICON}" ico HEX)
-  set(source "${ICON}")
+  get_filename_component(source "${ICON}" NAME)
 else()
   blank_icon(ico)
   string(REPLACE ";" "" ico "${ico}")

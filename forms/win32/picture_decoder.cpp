@@ -40,7 +40,7 @@ bool Failed(HRESULT result, const char* step, std::string& why) {
 
 }  // namespace
 
-std::optional<Image> DecodePicture(std::span<const std::uint8_t> bytes, std::string& why) {
+std::optional<Image> DecodePicture(std::span<const unsigned char> bytes, std::string& why) {
   if (bytes.empty()) {
     why = "no picture data";
     return std::nullopt;
@@ -100,16 +100,6 @@ std::optional<Image> DecodePicture(std::span<const std::uint8_t> bytes, std::str
     return std::nullopt;
   }
   return image;
-}
-
-std::span<const std::uint8_t> ResourceBytes(int id) {
-  HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_RCDATA);
-  if (!found) return {};
-  HGLOBAL loaded = LoadResource(module, found);
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data) return {};
-  return {static_cast<const std::uint8_t*>(data), SizeofResource(module, found)};
 }
 
 }  // namespace forms::win32

@@ -2,7 +2,6 @@
 // system's imaging component reads), decoded by Windows itself.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,9 +12,6 @@ namespace forms::win32 {
 
 // The first frame of the image in `bytes`, as opaque-or-not ARGB pixels.
 // Fills `why` when the bytes are not an image the system can read.
-std::optional<Image> DecodePicture(std::span<const std::uint8_t> bytes, std::string& why);
-
-// The bytes of the program's RCDATA resource `id`; empty if there is none.
-std::span<const std::uint8_t> ResourceBytes(int id);
+std::optional<Image> DecodePicture(std::span<const unsigned char> bytes, std::string& why);
 
 }  // namespace forms::win32

@@ -75,9 +75,5 @@ TEST(PictureDecoderTest, RefusesWhatIsNoPicture) {
   }
 }
 
-TEST(PictureDecoderTest, AMissingResourceHasNoBytes) {
-  EXPECT_TRUE(ResourceBytes(4242).empty());
-}
-
 }  // namespace
 }  // namespace forms::win32
