@@ -1,7 +1,9 @@
 #!/bin/sh
 # Cross-builds the Windows program and its unit tests with MinGW-w64 and runs
 # the tests under wine, in a wine prefix made for this run and removed after.
-# Usage: sh scripts/win32-test.sh [ctest arguments...]
+# When the desktop build (build/, or MINDPEEK_E2E_BUILD) has the end-to-end
+# tests, they are run once more against mindpeek.exe under wine.
+# Usage: sh scripts/win32-test.sh
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -26,4 +28,18 @@ if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$scratch/wineboot.log" 2>
   cat "$scratch/wineboot.log" >&2
   exit 1
 fi
-ctest --test-dir build-win32 --output-on-failure -j "$jobs" "$@"
+ctest --test-dir build-win32 --output-on-failure -j "$jobs"
+
+# One at a time: wine sends the keyboard to the foreground window of its one
+# desktop, so two programs under the same wine server would take each other's
+# key presses.
+# The wine server of the unit tests made its desktop without a display; the
+# programs under test need one made on theirs.
+e2e_build=${MINDPEEK_E2E_BUILD:-build}
+if [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ]; then
+  wineserver -k 2>/dev/null || true
+  MINDPEEK_E2E_LAUNCH="wine $PWD/build-win32/app/mindpeek.exe" \
+    ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e
+else
+  echo "win32-test.sh: no end-to-end tests in $e2e_build/ (build the desktop program first)"
+fi
