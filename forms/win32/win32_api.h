@@ -11,6 +11,8 @@
 #undef RGB
 #undef DrawText
 
+#include <string>
+
 #include "forms/color.h"
 
 namespace forms::win32 {
@@ -18,5 +20,8 @@ namespace forms::win32 {
 constexpr COLORREF ColorRef(Color color) {
   return static_cast<COLORREF>(color.r | (color.g << 8) | (color.b << 16));
 }
+
+// "<call> failed: <the system's words for GetLastError()>", for Die.
+std::string FailedCall(const char* call);
 
 }  // namespace forms::win32

@@ -171,7 +171,8 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
         static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                       GetSystemMetrics(SM_CYSMICON), 0));
   }
-  if (!RegisterClassExW(&windowClass)) Die("cannot create the window", "RegisterClassExW failed");
+  if (!RegisterClassExW(&windowClass))
+    Die("cannot create the window", FailedCall("RegisterClassExW").c_str());
 
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
@@ -181,7 +182,7 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
   // window where the system lists windows.
   impl_->window = CreateWindowExW(0, kWindowClass, caption.c_str(), WS_POPUP, 0, 0, width, height,
                                   nullptr, nullptr, instance, impl_.get());
-  if (!impl_->window) Die("cannot create the window", "CreateWindowExW failed");
+  if (!impl_->window) Die("cannot create the window", FailedCall("CreateWindowExW").c_str());
   impl_->FollowClientSize();
 }
 
@@ -236,7 +237,7 @@ int Win32Backend::Run(Form& form, FormEvents& events) {
   while (!form.Ended() && !impl_->closed) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) break;  // WM_QUIT
-    if (got < 0) Die("lost the message queue", "GetMessageW failed");
+    if (got < 0) Die("lost the message queue", FailedCall("GetMessageW").c_str());
     // No TranslateMessage: keys are read as key codes, never as characters,
     // and untranslated Alt keys make no beep.
     DispatchMessageW(&message);

@@ -40,7 +40,7 @@ std::wstring Widen(std::string_view utf8) {
 
 Canvas::Canvas(int width, int height, int dpi) : dpi_(dpi) {
   dc_ = CreateCompatibleDC(nullptr);
-  if (!dc_) Die("cannot create the drawing surface", "CreateCompatibleDC failed");
+  if (!dc_) Die("cannot create the drawing surface", FailedCall("CreateCompatibleDC").c_str());
   // Text is drawn without filling its background (what was there stays).
   SetBkMode(dc_, TRANSPARENT);
   SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
@@ -62,7 +62,7 @@ void Canvas::MakeSurface(int width, int height) {
   void* bits = nullptr;
   // A new DIB section is zero-filled: black.
   HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) Die("cannot create the drawing surface", "CreateDIBSection failed");
+  if (!bitmap) Die("cannot create the drawing surface", FailedCall("CreateDIBSection").c_str());
   HGDIOBJ previous = SelectObject(dc_, bitmap);
   if (!initialBitmap_) initialBitmap_ = previous;
   if (bitmap_) {
