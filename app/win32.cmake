@@ -24,8 +24,9 @@ set_source_files_properties(mindpeek.rc PROPERTIES OBJECT_DEPENDS
 add_executable(mindpeek WIN32 main_win32.cpp mindpeek.rc)
 target_include_directories(mindpeek PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(mindpeek PRIVATE app assets_files forms_win32 mindpeek_warnings)
-# wWinMain; no libstdc++, libgcc or winpthread DLLs beside the program.
-target_link_options(mindpeek PRIVATE -municode -static)
+# wWinMain; no libstdc++, libgcc or winpthread DLLs beside the program; a
+# release carries no symbols.
+target_link_options(mindpeek PRIVATE -municode -static $<$<CONFIG:Release>:-s>)
 install(TARGETS mindpeek RUNTIME DESTINATION bin)
 
 # GoogleTest for Windows, built from Debian's sources (package googletest)
