@@ -26,9 +26,14 @@ void Die(const char* what, const char* why) {
   std::_Exit(1);
 }
 
+// The wall clock tells runs on different days apart; the steady clock tells
+// apart runs in the same tick of a coarse wall clock. A browser's steady clock
+// starts with the page, so either alone repeats tables across loads.
 void ClockRandom::Randomize() {
-  const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-  engine_.seed(static_cast<std::uint64_t>(now));
+  const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
+  const auto steady = std::chrono::steady_clock::now().time_since_epoch().count();
+  engine_.seed(static_cast<std::uint64_t>(wall) * 0x9E3779B97F4A7C15u ^
+               static_cast<std::uint64_t>(steady));
 }
 
 PictureBox::PictureBox(Backend& backend, int id, const Image& image)

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Builds the browser version into one folder: BUILD_DIR/site (default
+# build-web/site) holds index.html, mindpeek.js, mindpeek.wasm and the pictures.
+# Usage: web-build.sh [BUILD_DIR]
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build-web}
+sh scripts/setup.sh web
+# Debian's emscripten finds its JavaScript tools through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMINDPEEK_TESTS=OFF \
+  -DMINDPEEK_BENCH=OFF >/dev/null
+cmake --build "$build" --target mindpeek mindpeek_site
+echo "$build/site"

@@ -1,0 +1,50 @@
+// The browser's key events as the window's key codes: Enter from either key,
+// Escape, the desktop codes for the rest, and no key for an input method.
+#include "forms/web/web_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "forms/form.h"
+
+namespace {
+
+struct KeyCase {
+  const char* key;
+  const char* code;
+  unsigned long legacyCode;
+  std::int16_t expected;
+};
+
+TEST(WebKeys, KeyCodes) {
+  const KeyCase cases[] = {
+      {"Enter", "Enter", 13, forms::kKeyReturn},
+      {"Enter", "NumpadEnter", 13, forms::kKeyReturn},
+      // An input method composing reports 229; the key's name still counts.
+      {"Enter", "Enter", 229, forms::kKeyReturn},
+      {"Escape", "Escape", 27, forms::kKeyEscape},
+      {"Escape", "Escape", 229, forms::kKeyEscape},
+      {"a", "KeyA", 65, 65},
+      {"ф", "KeyA", 65, 65},
+      {"F5", "F5", 112 + 4, 116},
+      {"Shift", "ShiftLeft", 16, 16},
+      {" ", "Space", 32, 32},
+      {"Process", "KeyA", 229, 0},
+      {"Unidentified", "", 0, 0},
+      {"", "", 0x10000, 0},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(forms::web::KeyCodeOf(c.key, c.code, c.legacyCode), c.expected)
+        << c.key << " / " << c.code << " / " << c.legacyCode;
+  }
+}
+
+TEST(WebKeys, Modifiers) {
+  EXPECT_EQ(forms::web::ShiftOf(false, false, false), 0);
+  EXPECT_EQ(forms::web::ShiftOf(true, false, false), forms::kShiftMask);
+  EXPECT_EQ(forms::web::ShiftOf(false, true, false), forms::kCtrlMask);
+  EXPECT_EQ(forms::web::ShiftOf(false, false, true), forms::kAltMask);
+  EXPECT_EQ(forms::web::ShiftOf(true, true, true),
+            forms::kShiftMask | forms::kCtrlMask | forms::kAltMask);
+}
+
+}  // namespace
