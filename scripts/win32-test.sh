@@ -28,7 +28,9 @@ if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$scratch/wineboot.log" 2>
   cat "$scratch/wineboot.log" >&2
   exit 1
 fi
-ctest --test-dir build-win32 --output-on-failure -j "$jobs"
+# The unit tests only: end-to-end tests that land in this build (the
+# browser's) test nothing of Windows, and the desktop build runs them.
+ctest --test-dir build-win32 --output-on-failure -j "$jobs" -L unit
 
 # One at a time: wine sends the keyboard to the foreground window of its one
 # desktop, so two programs under the same wine server would take each other's
