@@ -14,6 +14,7 @@ cmake --build build-win32
 
 scratch=$(mktemp -d)
 export WINEPREFIX="$scratch/wine" WINEDEBUG=-all
+mkdir "$WINEPREFIX"
 cleanup() {
   wineserver -k 2>/dev/null || true
   rm -rf "$scratch"
@@ -21,25 +22,34 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 # The unit tests open no window; a desktop's display would only show wine's
-# set-up dialogs. Mono and Gecko would be offered for download: the program
-# needs neither.
+# set-up dialogs.
 unset DISPLAY WAYLAND_DISPLAY
+# A wine server that stays up for the unit tests: wine's own services start
+# once, here, and not from inside a test, whose output pipe they would inherit
+# and keep open (CTest would wait for them). Mono and Gecko would be offered
+# for download: the program needs neither.
+wineserver -p
 if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$scratch/wineboot.log" 2>&1; then
   cat "$scratch/wineboot.log" >&2
   exit 1
 fi
 # The unit tests only: end-to-end tests that land in this build (the
-# browser's) test nothing of Windows, and the desktop build runs them.
-ctest --test-dir build-win32 --output-on-failure -j "$jobs" -L unit
+# browser's) test nothing of Windows, and the desktop build runs them. Now and
+# then (a few times in ten thousand starts, most often on a young wine server)
+# wine fails to start a test program at all: it ends within 10 ms, before the
+# program prints its first line. A second try tells that apart from a failing
+# test, which fails again.
+ctest --test-dir build-win32 --output-on-failure -j "$jobs" -L unit --repeat until-pass:2
 
-# One at a time: wine sends the keyboard to the foreground window of its one
-# desktop, so two programs under the same wine server would take each other's
-# key presses.
-# The wine server of the unit tests made its desktop without a display; the
-# programs under test need one made on theirs.
+# The end-to-end tests, against mindpeek.exe. The unit tests' wine server
+# made its desktop without a display, so it goes first: the programs under
+# test need a desktop made on theirs. One test at a time: wine sends the
+# keyboard to the foreground window of its one desktop, so two programs under
+# the same wine server would take each other's key presses.
 e2e_build=${MINDPEEK_E2E_BUILD:-build}
 if [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ]; then
   wineserver -k 2>/dev/null || true
+  wineserver -w
   MINDPEEK_E2E_LAUNCH="wine $PWD/build-win32/app/mindpeek.exe" \
     ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e
 else
