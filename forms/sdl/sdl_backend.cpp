@@ -12,6 +12,7 @@
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #endif
 
 namespace forms::sdl {
@@ -22,6 +23,17 @@ namespace {
 // return. Without it Xlib prints its own message and exits.
 int DisplayLost(Display*) {
   Die("display lost", "the connection to the X server was closed");
+}
+
+// SDL wakes its own wait for events by sending an event to the window over a
+// second connection. When Escape ends the program, that event can reach the
+// server after the window is gone, and the server answers BadWindow. Xlib's
+// default handler would then print the error and end the program with status
+// 1; every other error still goes to the handler that was there before.
+XErrorHandler previousErrorHandler = nullptr;
+int IgnoreLateWakeup(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previousErrorHandler ? previousErrorHandler(display, error) : 0;
 }
 #endif
 
@@ -35,6 +47,13 @@ bool Is(const char* driver, const char* name) {
 void RequireDisplay() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
 #if defined(__linux__) || defined(__FreeBSD__)
+  // SDL opens the desktop's session bus as it starts. Where the session has
+  // none, libdbus would start one of its own through dbus-launch, a daemon
+  // that outlives the trick and writes under the home directory; "disabled:"
+  // tells libdbus that there is no bus to find or start.
+  if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  }
   // Only the desktops the session names are tried, so that a missing one
   // does not make its client library print warnings of its own.
   if (!wanted || !*wanted) {
@@ -43,7 +62,8 @@ void RequireDisplay() {
     if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) {
       drivers += drivers.empty() ? "wayland" : ",wayland";
     }
-    if (drivers.empty()) Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (drivers.empty())
+      Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
 #endif
@@ -119,6 +139,10 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   const std::optional<FontFile> font = FindWindowFont(why);
   if (!font) Die("no usable font", why.c_str());
 
+#if MINDPEEK_HAVE_X11
+  // Before SDL opens the display, so that SDL's own handler chains to it.
+  previousErrorHandler = XSetErrorHandler(IgnoreLateWakeup);
+#endif
   RequireDisplay();
   const char* driver = SDL_GetCurrentVideoDriver();
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;

@@ -1,0 +1,178 @@
+// The end-to-end harness: a private Xvfb, the program started on it by a
+// launch command, real key presses and clicks through XTest, screenshots of
+// the root window, and an event-ordered barrier that tells when the program
+// has handled everything sent to it so far.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using std::chrono::milliseconds;
+
+inline constexpr int kScreenWidth = 1280;
+inline constexpr int kScreenHeight = 800;
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+// Readable in test messages.
+inline void PrintTo(Rgb p, std::ostream* out) {
+  *out << "RGB(" << int{p.r} << ", " << int{p.g} << ", " << int{p.b} << ")";
+}
+
+inline constexpr Rgb kBlack{0, 0, 0};
+inline constexpr Rgb kWhite{255, 255, 255};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  int Right() const { return x + w; }
+  int Bottom() const { return y + h; }
+  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+inline void PrintTo(const Rect& r, std::ostream* out) {
+  *out << "(" << r.x << ", " << r.y << ") " << r.w << " x " << r.h;
+}
+
+// Pixels of a part of the screen, row by row; `area` is where they lie on the
+// screen.
+struct Shot {
+  Rect area;
+  std::vector<Rgb> pixels;
+  Rgb At(int x, int y) const {
+    return pixels[static_cast<std::size_t>((y - area.y) * area.w + (x - area.x))];
+  }
+};
+
+// How two screenshots of the same area differ: how many pixels and where.
+struct Difference {
+  long pixels = 0;
+  Rect bounds;
+};
+Difference Compare(const Shot& a, const Shot& b);
+std::string Describe(const Difference& d);
+
+// A private X server of the screen size, on a display number it picks itself
+// (-displayfd), so that parallel tests never meet.
+class XServer {
+ public:
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& Name() const { return name_; }
+  Display* Connection() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  int logFd_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+// A program started through /bin/sh with DISPLAY set; its stderr is kept.
+class Program {
+ public:
+  Program(const std::string& command, const std::string& display);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool Running();
+  // The exit status if the program ends within `timeout` (128 + signal when a
+  // signal ended it).
+  std::optional<int> WaitExit(milliseconds timeout);
+  std::string Stderr() const;
+
+ private:
+  void Reap(int status);
+
+  pid_t pid_ = -1;
+  int pidFd_ = -1;
+  int stderrFd_ = -1;
+  std::optional<int> status_;
+};
+
+// The command that starts the program under test: MINDPEEK_E2E_LAUNCH if set
+// (a shell command, e.g. the Windows build under wine), else the desktop
+// binary that this build made.
+std::string LaunchCommand();
+
+// One run of the program on its own X server.
+class Session {
+ public:
+  explicit Session(const std::string& launch = LaunchCommand());
+  ~Session();
+
+  Program& Prog() { return program_; }
+  Display* X() const { return server_.Connection(); }
+
+  // The program's top-level window, once it is viewable; fails if the program
+  // ends first.
+  Window WaitForWindow(milliseconds timeout = milliseconds(10000));
+  // Where `window` lies on the screen.
+  Rect Geometry(Window window) const;
+
+  Shot Grab() const { return Grab(Rect{0, 0, kScreenWidth, kScreenHeight}); }
+  Shot Grab(const Rect& area) const;
+  // Grabs the screen every few milliseconds until `ready` holds.
+  Shot WaitForScreen(const std::function<bool(const Shot&)>& ready, const std::string& what,
+                     milliseconds timeout = milliseconds(5000));
+  // Waits for the window, then for the first screen the program paints (the
+  // root is white, so an unpainted window is told apart from a black one),
+  // and returns it once the program has settled.
+  Shot WaitForFirstPaint();
+  // The window that WaitForFirstPaint found.
+  Window ProgramWindow() const { return window_; }
+
+  // A key press and release, with `modifiers` held around it.
+  void Key(KeySym key, std::initializer_list<KeySym> modifiers = {});
+  // Moves the pointer to (x, y) and clicks the left button there.
+  void Click(int x, int y);
+
+  // The screen once the program has handled all input sent so far, without
+  // sleeping: `current` is the screen as it last was; a textured part of it is
+  // covered by a small window of our own and uncovered again, and the program
+  // repaints that part only when it reaches the expose, which X queues behind
+  // the earlier input (Barrier). This is repeated until two barriers in a row
+  // see the same screen, for programs whose frames reach the X server in
+  // pieces (wine's window surfaces); SDL presents each frame in one request.
+  Shot Settle(const Shot& current);
+
+  // One covering and uncovering, and the screen once the area is repainted.
+  Shot Barrier(const Shot& current);
+  // The steps of Barrier, for the check that it holds.
+  Rect ProbeArea(const Shot& current) const;
+  void CoverAndUncover(const Rect& area);
+  static constexpr Rgb kProbeColour{17, 240, 99};
+
+ private:
+  void FailIfEnded(const std::string& what);
+
+  XServer server_;
+  Program program_;
+  Window window_ = None;
+};
+
+}  // namespace e2e

@@ -1,0 +1,76 @@
+#!/bin/sh
+# The unpacked Debian package (build_package.sh): its control fields, and the
+# program, desktop entry, icons and documents where a Debian desktop looks for
+# them. Usage: check_contents.sh WORK VERSION
+set -eu
+work=$1 version=$2
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+deb="$work/mindpeek_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { echo "FAIL: no $deb"; exit 1; }
+root="$work/root"
+field() { dpkg-deb -f "$deb" "$1"; }
+
+# Control fields.
+[ "$(field Package)" = mindpeek ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+[ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+echo "$(field Maintainer)" | grep -Eq '^[^<]+ <[^@>]+@[^>]+>$' ||
+  fail "Maintainer is '$(field Maintainer)'"
+description=$(field Description)
+[ -n "$(echo "$description" | head -n 1)" ] || fail "no short description"
+[ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: '$description'"
+depends=$(field Depends)
+for package in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libgif7 fonts-dejavu-core; do
+  echo "$depends" | tr ',' '\n' | grep -Eq "^ *$package( |\$)" ||
+    fail "Depends lacks $package: $depends"
+done
+
+# The program: where Debian keeps games, executable and stripped.
+program="$root/usr/games/mindpeek"
+[ -x "$program" ] || fail "no executable usr/games/mindpeek"
+file -b "$program" | grep -q '^ELF .*, stripped' || fail "program: $(file -b "$program")"
+unexpected=$(cd "$root" && find . -type f | grep -Ev \
+  '^\./usr/(games/mindpeek|share/(applications/mindpeek\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/mindpeek\.png|man/man6/mindpeek\.6\.gz|doc/mindpeek/(copyright|changelog\.gz)))$' ||
+  true)
+[ -z "$unexpected" ] || fail "files nobody asked for: $unexpected"
+
+# The desktop entry: valid, and naming the program and icon the package has.
+entry="$root/usr/share/applications/mindpeek.desktop"
+if [ -f "$entry" ]; then
+  report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"
+  [ -z "$report" ] || fail "desktop-file-validate: $report"
+  for line in "Type=Application" "Name=Mindpeek" "Exec=mindpeek" "Icon=mindpeek" \
+    "Categories=Game;" "Terminal=false"; do
+    grep -qx "$line" "$entry" || fail "desktop entry lacks $line"
+  done
+  # Cyrillic letters are two bytes in UTF-8, the first 0xD0 or 0xD1.
+  LC_ALL=C grep -q "^Comment=.*[$(printf '\320\321')]" "$entry" || fail "no Russian Comment"
+  command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [ -x "$root/usr/games/$command" ] || [ -x "$root/usr/bin/$command" ] ||
+    fail "Exec names '$command', which the package does not install"
+else
+  fail "no usr/share/applications/mindpeek.desktop"
+fi
+
+# The icon in the sizes of the hicolor theme, as PNGs of their size.
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/mindpeek.png"
+  file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" ||
+    fail "${size}x$size icon: $(file -b "$icon" 2>&1)"
+done
+
+# The documents every Debian package carries, and a manual page.
+doc="$root/usr/share/doc/mindpeek"
+grep -q "Copyright" "$doc/copyright" || fail "no copyright notice in $doc/copyright"
+gzip -cd "$doc/changelog.gz" | head -n 1 | grep -q "^mindpeek ($version) " ||
+  fail "changelog does not start with version $version"
+gzip -cd "$root/usr/share/man/man6/mindpeek.6.gz" | grep -q '^\.TH MINDPEEK 6' ||
+  fail "no manual page in section 6"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "package contents as expected"

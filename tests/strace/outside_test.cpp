@@ -1,0 +1,244 @@
+// Nothing outside the window: a whole run of the real program (the intro,
+// two rounds, Escape) under strace, on a private Xvfb with a fresh home
+// directory. The trace must show no file opened for writing and no file
+// changed (caches included), no process started, no socket but the one to
+// the display (and the desktop's session bus, when the session names one),
+// and no file of the program's own looked for.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/faults/played.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "trace-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// One system call of the trace: its process, name, arguments and result.
+struct Call {
+  int pid = 0;
+  std::string name;
+  std::string args;
+  std::string result;
+  std::string line;
+};
+
+// strace -f splits a call that another thread interrupts into an
+// "<unfinished ...>" line and a "<... name resumed>" line; they are joined.
+std::vector<Call> ReadTrace(const fs::path& path) {
+  static const std::regex kCall(R"(^(\d+)\s+([a-z_0-9]+)\((.*)\)\s+=\s+(.*)$)");
+  static const std::regex kUnfinished(R"(^(\d+)\s+(.*)\s+<unfinished \.\.\.>$)");
+  static const std::regex kResumed(R"(^(\d+)\s+<\.\.\. [a-z_0-9]+ resumed>(.*)$)");
+  std::ifstream in(path);
+  std::map<int, std::string> pending;
+  std::vector<Call> calls;
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (std::regex_match(line, m, kUnfinished)) {
+      pending[std::stoi(m[1])] = m[2];
+      continue;
+    }
+    if (std::regex_match(line, m, kResumed)) {
+      const int pid = std::stoi(m[1]);
+      line = std::to_string(pid) + " " + pending[pid] + std::string(m[2]);
+      pending.erase(pid);
+    }
+    if (!std::regex_match(line, m, kCall)) continue;  // signals, exits
+    calls.push_back(Call{std::stoi(m[1]), m[2], m[3], m[4], line});
+  }
+  return calls;
+}
+
+bool Failed(const Call& call) {
+  return call.result.rfind("-1", 0) == 0;
+}
+
+// The first quoted argument: the path of a file call.
+std::string PathOf(const Call& call) {
+  const std::size_t open = call.args.find('"');
+  if (open == std::string::npos) return "";
+  const std::size_t close = call.args.find('"', open + 1);
+  return call.args.substr(open + 1, close - open - 1);
+}
+
+bool OpensForWriting(const Call& call) {
+  if (call.name == "creat") return true;
+  if (call.name != "open" && call.name != "openat" && call.name != "openat2") return false;
+  for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
+    if (call.args.find(flag) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool ChangesFiles(const Call& call) {
+  static const std::vector<std::string> kChanging = {
+      "mkdir",     "mkdirat", "rmdir",    "unlink",    "unlinkat",   "rename",   "renameat",
+      "renameat2", "link",    "linkat",   "symlink",   "symlinkat",  "truncate", "chmod",
+      "fchmodat",  "chown",   "lchown",   "fchownat",  "utime",      "utimes",   "utimensat",
+      "mknod",     "mknodat", "setxattr", "lsetxattr", "removexattr"};
+  return std::find(kChanging.begin(), kChanging.end(), call.name) != kChanging.end();
+}
+
+struct TraceCase {
+  const char* name;
+  // The session bus the desktop names, if any: the one local socket besides
+  // the display's that SDL is allowed to open.
+  bool sessionBus;
+  // A face the person put in their own font folder, which no font cache
+  // knows yet: fontconfig would write a cache for it.
+  bool uncachedFont = false;
+};
+
+void PrintTo(const TraceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WholeRun : public testing::TestWithParam<TraceCase> {};
+
+TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
+  TempDir dir;
+  const fs::path home = dir.Path() / "home";
+  fs::create_directory(home);
+  if (GetParam().uncachedFont) {
+    const fs::path fonts = home / ".local/share/fonts";
+    fs::create_directories(fonts);
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", fonts / "DejaVuSerif.ttf");
+  }
+  std::vector<std::string> homeBefore;
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    homeBefore.push_back(entry.path().string());
+  }
+  const fs::path trace = dir.Path() / "trace";
+  const fs::path bus = dir.Path() / "session-bus";
+  std::string environment =
+      "-u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_RUNTIME_DIR"
+      " -u DBUS_SESSION_BUS_ADDRESS HOME=" +
+      Quoted(home.string());
+  if (GetParam().sessionBus) {
+    environment += " DBUS_SESSION_BUS_ADDRESS=unix:path=" + Quoted(bus.string());
+  }
+  const std::string program = LaunchCommand();
+  Session session("env " + environment + " strace -f -qq -e trace=%file,%network,%process -o " +
+                  Quoted(trace.string()) + " " + program);
+
+  // Intro, two rounds, Escape: the run that a person makes.
+  Shot shot = session.WaitForFirstPaint();
+  for (int round = 0; round < 2; ++round) {
+    session.Key(XK_Return);
+    shot = session.Settle(shot);
+    ASSERT_TRUE(ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) << "round " << round + 1;
+    for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
+    shot = session.Settle(shot);
+    ASSERT_TRUE(OnlyGreys(shot, shot.area)) << "round " << round + 1 << " did not reveal";
+  }
+  session.Key(XK_Escape);
+  ASSERT_EQ(session.Prog().WaitExit(5000ms), 0) << session.Prog().Stderr();
+
+  const std::vector<Call> calls = ReadTrace(trace);
+  ASSERT_FALSE(calls.empty()) << "no trace";
+  const int main = calls.front().pid;
+  ASSERT_EQ(calls.front().name, "execve");
+  const std::string executable = PathOf(calls.front());
+
+  // The display's socket, by name or in the abstract namespace.
+  const std::string number = session.X() ? std::string(DisplayString(session.X())).substr(1) : "";
+  const std::string displaySocket = "/tmp/.X11-unix/X" + number;
+
+  int displayConnections = 0;
+  for (const Call& call : calls) {
+    const std::string path = PathOf(call);
+    if (OpensForWriting(call)) ADD_FAILURE() << "opens a file for writing: " << call.line;
+    if (ChangesFiles(call)) ADD_FAILURE() << "changes a file: " << call.line;
+
+    if (call.name == "execve" && &call != &calls.front()) {
+      ADD_FAILURE() << "starts a program: " << call.line;
+    }
+    if ((call.name == "clone" || call.name == "clone3" || call.name == "fork" ||
+         call.name == "vfork") &&
+        call.args.find("CLONE_THREAD") == std::string::npos) {
+      ADD_FAILURE() << "starts a process: " << call.line;
+    }
+    if (call.pid != main && call.name == "execve") ADD_FAILURE() << call.line;
+
+    if (call.name == "socket") {
+      if (call.args.rfind("AF_UNIX", 0) != 0) ADD_FAILURE() << "not a local socket: " << call.line;
+    }
+    if (call.name == "connect") {
+      const bool toDisplay = call.args.find("\"" + displaySocket + "\"") != std::string::npos ||
+                             call.args.find("@\"" + displaySocket + "\"") != std::string::npos;
+      const bool toBus =
+          GetParam().sessionBus && call.args.find("\"" + bus.string() + "\"") != std::string::npos;
+      displayConnections += toDisplay && !Failed(call);
+      if (!toDisplay && !toBus) ADD_FAILURE() << "connects elsewhere: " << call.line;
+    }
+    for (const char* serving : {"bind", "listen", "accept", "accept4"}) {
+      if (call.name == serving) ADD_FAILURE() << "serves a socket: " << call.line;
+    }
+
+    // A settings file of its own would carry the program's name.
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("mindpeek") != std::string::npos && path != executable) {
+      ADD_FAILURE() << "looks for a file of its own: " << call.line;
+    }
+  }
+  EXPECT_GE(displayConnections, 1) << "the trace shows no connection to the display";
+
+  // Nothing was left in the home directory, caches included.
+  std::vector<std::string> homeAfter;
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    homeAfter.push_back(entry.path().string());
+  }
+  std::sort(homeBefore.begin(), homeBefore.end());
+  std::sort(homeAfter.begin(), homeAfter.end());
+  EXPECT_EQ(homeAfter, homeBefore) << "the home directory changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outside, WholeRun,
+                         testing::Values(TraceCase{"NoSessionBus", false},
+                                         TraceCase{"WithASessionBus", true},
+                                         TraceCase{"UncachedUserFont", false, true}),
+                         [](const testing::TestParamInfo<TraceCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e
