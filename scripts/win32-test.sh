@@ -46,12 +46,22 @@ ctest --test-dir build-win32 --output-on-failure -j "$jobs" -L unit --repeat unt
 # test need a desktop made on theirs. One test at a time: wine sends the
 # keyboard to the foreground window of its one desktop, so two programs under
 # the same wine server would take each other's key presses.
+#
+# Not run against it: what tests the desktop build's own files (the package,
+# the browser site), the system calls of a Linux process (wine's are wine's),
+# and the X server dying under the program (wine's X driver ends the program
+# at once with status 1, but with Xlib's lines in place of the program's own).
+# The runs without a display come last: they leave wine's server a desktop
+# without one, which every later run under that server would find too.
 e2e_build=${MINDPEEK_E2E_BUILD:-build}
 if [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ]; then
   wineserver -k 2>/dev/null || true
   wineserver -w
-  MINDPEEK_E2E_LAUNCH="wine $PWD/build-win32/app/mindpeek.exe" \
-    ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e
+  export MINDPEEK_E2E_LAUNCH="wine '$PWD/build-win32/app/mindpeek.exe'"
+  not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
+  no_display='^Faults/NoDisplay[.]'
+  ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e -E "$not_windows|$no_display"
+  ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e -R "$no_display"
 else
   echo "win32-test.sh: no end-to-end tests in $e2e_build/ (build the desktop program first)"
 fi

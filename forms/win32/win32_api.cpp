@@ -1,7 +1,27 @@
-// The system's own words for a failed call.
+// Text between UTF-8 and the system's UTF-16, and the system's own words
+// for a failed call.
 #include "forms/win32/win32_api.h"
 
 namespace forms::win32 {
+
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int size = static_cast<int>(utf16.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
 
 std::string FailedCall(const char* call) {
   const DWORD error = GetLastError();
@@ -16,13 +36,7 @@ std::string FailedCall(const char* call) {
                                 message.back() == L' ' || message.back() == L'.')) {
       message.pop_back();
     }
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, message.c_str(), static_cast<int>(message.size()), nullptr,
-                            0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, message.c_str(), static_cast<int>(message.size()), utf8.data(),
-                        size, nullptr, nullptr);
-    why += ": " + utf8;
+    why += ": " + Narrow(message);
   } else {
     why += " (error " + std::to_string(error) + ")";
   }

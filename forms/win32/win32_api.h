@@ -12,6 +12,7 @@
 #undef DrawText
 
 #include <string>
+#include <string_view>
 
 #include "forms/color.h"
 
@@ -20,6 +21,10 @@ namespace forms::win32 {
 constexpr COLORREF ColorRef(Color color) {
   return static_cast<COLORREF>(color.r | (color.g << 8) | (color.b << 16));
 }
+
+// UTF-8 to UTF-16 and back; malformed input becomes U+FFFD.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
 
 // "<call> failed: <the system's words for GetLastError()>", for Die.
 std::string FailedCall(const char* call);

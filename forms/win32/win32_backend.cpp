@@ -177,12 +177,17 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   impl_->canvas = std::make_unique<Canvas>(width, height, ScreenDpi());
+  if (const auto problem = impl_->canvas->FaceProblem(Form::kDesignFontSize)) {
+    Die("no usable font", problem->c_str());
+  }
   const std::wstring caption = Widen(options.caption);
   // A popup has no border, title bar or buttons; the title still names the
   // window where the system lists windows.
   impl_->window = CreateWindowExW(0, kWindowClass, caption.c_str(), WS_POPUP, 0, 0, width, height,
                                   nullptr, nullptr, instance, impl_.get());
-  if (!impl_->window) Die("cannot create the window", FailedCall("CreateWindowExW").c_str());
+  // Where a window cannot be made, there is no display to show it on (wine
+  // without an X server says "Invalid window handle": no desktop window).
+  if (!impl_->window) Die("cannot open the display", FailedCall("CreateWindowExW").c_str());
   impl_->FollowClientSize();
 }
 

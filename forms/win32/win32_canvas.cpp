@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "forms/fatal.h"
 
@@ -29,16 +30,8 @@ int FontHeight(double points, int dpi) {
   return pixels < 1 ? -1 : -pixels;
 }
 
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
-
-Canvas::Canvas(int width, int height, int dpi) : dpi_(dpi) {
+Canvas::Canvas(int width, int height, int dpi, std::wstring face)
+    : dpi_(dpi), face_(std::move(face)) {
   dc_ = CreateCompatibleDC(nullptr);
   if (!dc_) Die("cannot create the drawing surface", FailedCall("CreateCompatibleDC").c_str());
   // Text is drawn without filling its background (what was there stays).
@@ -91,8 +84,8 @@ HFONT Canvas::FontAt(double points) {
   if (auto it = fonts_.find(points); it != fonts_.end()) return it->second;
   HFONT font = CreateFontW(FontHeight(points, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                            RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, kFaceName);
-  if (!font) Die("no usable font", "CreateFontW failed for Lucida Console");
+                           DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face_.c_str());
+  if (!font) Die("no usable font", FailedCall("CreateFontW").c_str());
   fonts_.emplace(points, font);
   return font;
 }
@@ -103,6 +96,22 @@ std::wstring Canvas::FaceAt(double points) {
   wchar_t face[LF_FACESIZE] = {};
   GetTextFaceW(dc_, LF_FACESIZE, face);
   return face;
+}
+
+std::optional<std::string> Canvas::FaceProblem(double points) {
+  const std::wstring face = FaceAt(points);  // selects the font into the DC
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc_, &metrics);
+  FONTSIGNATURE signature{};
+  GetTextCharsetInfo(dc_, &signature, 0);
+  // The bit named TMPF_FIXED_PITCH is set for a face of varying widths.
+  const bool monospaced = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+  const bool cyrillic =
+      metrics.tmCharSet == RUSSIAN_CHARSET || (signature.fsCsb[0] & FS_CYRILLIC) != 0;
+  if (monospaced && cyrillic) return std::nullopt;
+  return "no monospaced face with Cyrillic: asked for " + Narrow(face_) + ", the system offers " +
+         (face.empty() ? std::string("none") : Narrow(face)) +
+         (monospaced ? ", without Cyrillic" : ", which is proportional");
 }
 
 void Canvas::Clear(Color color) {

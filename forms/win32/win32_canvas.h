@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,11 @@ inline constexpr const wchar_t* kFaceName = L"Lucida Console";
 // (8.25 pt), so the arithmetic is done in quarters: 8.25 pt at 96 dpi is 11 px.
 int FontHeight(double points, int dpi);
 
-// UTF-8 to UTF-16; malformed bytes become U+FFFD.
-std::wstring Widen(std::string_view utf8);
-
 class Canvas {
  public:
-  // Dies with a clear line if the surface cannot be made.
-  Canvas(int width, int height, int dpi);
+  // Dies with a clear line if the surface cannot be made. `face` is the face
+  // every text asks for.
+  Canvas(int width, int height, int dpi, std::wstring face = kFaceName);
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
@@ -61,6 +60,10 @@ class Canvas {
   std::uint32_t PixelAt(int x, int y) const;
   // The face the system chose for the window's font.
   std::wstring FaceAt(double points);
+  // Why the face the system chose cannot draw the screens, if it cannot: the
+  // layout and the look need a monospaced face with Cyrillic, which Lucida
+  // Console is and a substitute must be.
+  std::optional<std::string> FaceProblem(double points);
   // The memory DC that holds the canvas.
   HDC Dc() const { return dc_; }
 
@@ -74,6 +77,7 @@ class Canvas {
   void MakeSurface(int width, int height);
 
   int dpi_;
+  std::wstring face_;
   int width_ = 0;
   int height_ = 0;
   HDC dc_ = nullptr;

@@ -3,6 +3,7 @@
 // the pictures must lie above everything drawn.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,20 @@ TEST_F(TextTest, CyrillicLettersAreGlyphsOfTheirOwn) {
   EXPECT_NE(zhe, sha);
   EXPECT_NE(zhe, missing);
   EXPECT_NE(sha, missing);
+}
+
+TEST(FaceTest, TheWindowsFaceServesAndAProportionalOneDoesNot) {
+  // Lucida Console, or the system's stand-in for it, is monospaced with
+  // Cyrillic; DejaVu Sans (fonts-dejavu-core under wine, Windows has it not)
+  // is proportional and is refused with a reason that names it.
+  Canvas window(10, 10, kDpi);
+  EXPECT_EQ(window.FaceProblem(8.25), std::nullopt) << Narrow(window.FaceAt(8.25));
+  Canvas proportional(10, 10, kDpi, L"DejaVu Sans");
+  if (proportional.FaceAt(8.25) != L"DejaVu Sans") GTEST_SKIP() << "no DejaVu Sans here";
+  const std::optional<std::string> problem = proportional.FaceProblem(8.25);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("DejaVu Sans"), std::string::npos) << *problem;
+  EXPECT_NE(problem->find("proportional"), std::string::npos) << *problem;
 }
 
 TEST_F(TextTest, WidthIsTheSumOfTheAdvancesInOneMonospacedFace) {
