@@ -64,24 +64,6 @@ std::string UnusedDisplay() {
   throw std::runtime_error("no free display number");
 }
 
-// A directory of the test's own, removed with it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "mindpeek-faults-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // ---------------------------------------------------------------------------
 // No display: one line, status 1, at once.
 
@@ -110,7 +92,7 @@ TEST_P(NoDisplay, EndsWithOneLineAndStatusOne) {
 }
 
 TempDir& RuntimeDir() {
-  static TempDir dir;
+  static TempDir dir("mindpeek-faults");
   return dir;
 }
 
@@ -145,7 +127,7 @@ class Fonts : public testing::TestWithParam<FontCase> {};
 
 TEST_P(Fonts, FallBackOrEndWithOneLine) {
   const FontCase& c = GetParam();
-  TempDir dir;
+  TempDir dir("mindpeek-faults");
   const fs::path faces = dir.Path() / "faces";
   fs::create_directory(faces);
   for (const char* face : c.faces) {

@@ -28,23 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "trace-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -134,7 +117,7 @@ void PrintTo(const TraceCase& c, std::ostream* out) {
 class WholeRun : public testing::TestWithParam<TraceCase> {};
 
 TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
-  TempDir dir;
+  TempDir dir("trace");
   const fs::path home = dir.Path() / "home";
   fs::create_directory(home);
   if (GetParam().uncachedFont) {
