@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages of scripts/packages.txt that are missing.
-# Usage: setup.sh build|web|test   ("web" and "test" install the build packages
-# too; "test" installs every package).
+# Usage: setup.sh build|web|windows|test   ("web" and "windows" add their own
+# packages to the build ones; "test" installs every package).
 set -eu
 role=${1:-build}
 here=$(dirname "$0")

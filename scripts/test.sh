@@ -20,3 +20,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" -L leaks
 # frmMain under libFuzzer (a clang build of its own): the corpus, then a short
 # fixed run.
 sh tests/fuzz/fuzz.sh
+
+# The Windows program, cross-built: its unit tests under wine, then the
+# end-to-end tests against it.
+sh scripts/win32-test.sh

@@ -1,0 +1,42 @@
+// Start-up on Windows: the Win32 window with the program's icon, the
+// teleporter pictures decoded by Windows from the embedded GIF files, the
+// clock-seeded generator and frmMain, then the message loop until Escape.
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/frm_main.h"
+#include "app/win32_resources.h"
+#include "assets/assets.h"
+#include "forms/fatal.h"
+#include "forms/form.h"
+#include "forms/random.h"
+#include "forms/win32/picture_decoder.h"
+#include "forms/win32/win32_api.h"
+#include "forms/win32/win32_backend.h"
+
+namespace {
+
+std::array<forms::Image, screens::kTeleporters> TeleporterPictures() {
+  std::array<forms::Image, screens::kTeleporters> pictures;
+  for (int i = 0; i < screens::kTeleporters; ++i) {
+    std::string why;
+    std::optional<forms::Image> picture =
+        forms::win32::DecodePicture(assets::TeleporterGif(i), why);
+    if (!picture) forms::Die("cannot decode a teleporter picture", why.c_str());
+    pictures[static_cast<std::size_t>(i)] = std::move(*picture);
+  }
+  return pictures;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  forms::win32::Win32Backend backend(
+      {.caption = app::kCaption, .iconResource = MINDPEEK_ICON_GROUP});
+  forms::Form form(backend);
+  forms::ClockRandom random;
+  app::FrmMain frmMain(form, random, TeleporterPictures());
+  return backend.Run(form, frmMain);
+}

@@ -1,0 +1,39 @@
+# The Windows program: mindpeek.exe on the Win32 back end, a GUI program with
+# its icon, linked statically so that it needs only the DLLs of Windows.
+set(mindpeek_icon_rc ${CMAKE_CURRENT_BINARY_DIR}/mindpeek_icon.rc)
+set(mindpeek_icon_file ${PROJECT_SOURCE_DIR}/assets/window_icon.ico)
+if(EXISTS ${mindpeek_icon_file})
+  set(mindpeek_icon_depends ${mindpeek_icon_file})
+else()
+  # Until the artwork provides it: the same blank icon, made by the script.
+  set(mindpeek_icon_file "")
+  set(mindpeek_icon_depends "")
+endif()
+add_custom_command(
+  OUTPUT ${mindpeek_icon_rc}
+  COMMAND ${CMAKE_COMMAND} -DICON=${mindpeek_icon_file} -DGROUP=MINDPEEK_ICON_GROUP
+          -DFIRST_IMAGE=MINDPEEK_ICON_IMAGE
+          -DOUTPUT=${mindpeek_icon_rc} -P ${CMAKE_CURRENT_SOURCE_DIR}/win32_icon_rc.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32_icon_rc.cmake ${mindpeek_icon_depends}
+  COMMENT "Writing the icon resources"
+  VERBATIM)
+# windres leaves no record of what it included: name it here.
+set_source_files_properties(mindpeek.rc PROPERTIES OBJECT_DEPENDS
+  "${mindpeek_icon_rc};${CMAKE_CURRENT_SOURCE_DIR}/win32_resources.h")
+
+add_executable(mindpeek WIN32 main_win32.cpp mindpeek.rc)
+target_include_directories(mindpeek PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(mindpeek PRIVATE app assets_files forms_win32 mindpeek_warnings)
+# wWinMain; no libstdc++, libgcc or winpthread DLLs beside the program; a
+# release carries no symbols.
+target_link_options(mindpeek PRIVATE -municode -static $<$<CONFIG:Release>:-s>)
+install(TARGETS mindpeek RUNTIME DESTINATION bin)
+
+# GoogleTest for Windows, built from Debian's sources (package googletest)
+# with the same compiler: the tests' find_package(GTest) then finds this one.
+if(MINDPEEK_TESTS)
+  include(FetchContent)
+  set(INSTALL_GTEST OFF)
+  FetchContent_Declare(GTest SOURCE_DIR /usr/src/googletest OVERRIDE_FIND_PACKAGE)
+  FetchContent_MakeAvailable(GTest)
+endif()

@@ -1,0 +1,254 @@
+// The window, the message loop and the painting of the canvas.
+#include "forms/win32/win32_backend.h"
+
+#include "forms/fatal.h"
+#include "forms/win32/win32_api.h"
+#include "forms/win32/win32_canvas.h"
+#include "forms/win32/win32_keys.h"
+
+namespace forms::win32 {
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"MindpeekForm";
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+int Modifiers() {
+  return KeyShiftMask(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                      GetKeyState(VK_MENU) < 0);
+}
+
+// Mouse positions are signed: with the mouse captured they can lie left of or
+// above the window.
+double MouseX(LPARAM lParam) {
+  return static_cast<short>(LOWORD(lParam));
+}
+double MouseY(LPARAM lParam) {
+  return static_cast<short>(HIWORD(lParam));
+}
+
+}  // namespace
+
+struct Win32Backend::Impl {
+  HWND window = nullptr;
+  std::unique_ptr<Canvas> canvas;
+  Form* form = nullptr;
+  FormEvents* events = nullptr;
+  bool closed = false;
+  // Show was called; the window appears with the first paint after the
+  // handler that called it, so it never shows unpainted.
+  bool showPending = false;
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void FollowClientSize() {
+    RECT client{};
+    GetClientRect(window, &client);
+    if (client.right > 0 && client.bottom > 0) canvas->Resize(client.right, client.bottom);
+  }
+
+  // The whole monitor the window is on: where it lies when maximised.
+  RECT MonitorArea() const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcMonitor;
+  }
+
+  // Paints at once what the last handler drew, so a screen appears whole.
+  void PresentIfChanged() {
+    if (showPending) {
+      showPending = false;
+      ShowWindow(window, SW_SHOWMAXIMIZED);
+      SetForegroundWindow(window);
+      SetFocus(window);
+      FollowClientSize();
+      canvas->TakeDirty();
+      UpdateWindow(window);  // the whole window is invalid once shown
+      return;
+    }
+    if (!canvas->TakeDirty()) return;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+  }
+};
+
+LRESULT CALLBACK Win32Backend::Impl::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                                LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<Impl*>(create->lpCreateParams)->window = hwnd;
+  }
+  auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!impl || !impl->canvas) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return impl->Handle(message, wParam, lParam);
+}
+
+LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool delivering = form && events && !form->Ended();
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      canvas->Compose(dc, paint.rcPaint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel; erasing first would flicker
+    case WM_SIZE:
+      FollowClientSize();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      // Maximised means the whole monitor, task bar included, as a borderless
+      // window without a title bar is expected to.
+      const RECT area = MonitorArea();
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMaxPosition = {area.left, area.top};
+      limits->ptMaxSize = {area.right - area.left, area.bottom - area.top};
+      limits->ptMaxTrackSize = limits->ptMaxSize;
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      if (delivering) {
+        const KeyPress press = TranslateKey(wParam, lParam, Modifiers());
+        for (int i = 0; i < press.count && !form->Ended(); ++i) {
+          form->RaiseKeyDown(*events, press.keyCode, press.shift);
+        }
+      }
+      // The system still sees Alt keys, so Alt+F4 closes the window.
+      if (message == WM_SYSKEYDOWN) break;
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      // The window has no menu: Alt or F10 alone must not enter a menu loop
+      // that swallows the next key.
+      if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
+      break;
+    case WM_LBUTTONDOWN:
+      SetCapture(window);
+      if (delivering) form->RaiseMouseDown(MouseX(lParam), MouseY(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      ReleaseCapture();
+      if (delivering) form->RaiseMouseUp(*events, MouseX(lParam), MouseY(lParam));
+      return 0;
+    case WM_CLOSE:
+      // Closed by the system (Alt+F4, the task list): the program ends with
+      // its window. Not destroyed here: the end of the process takes it away
+      // at once, where DestroyWindow can keep it waiting.
+      closed = true;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = &Impl::WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = kWindowClass;
+  if (options.iconResource != 0) {
+    const wchar_t* name = MAKEINTRESOURCEW(options.iconResource);
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(
+        instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), 0));
+  }
+  if (!RegisterClassExW(&windowClass))
+    Die("cannot create the window", FailedCall("RegisterClassExW").c_str());
+
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  impl_->canvas = std::make_unique<Canvas>(width, height, ScreenDpi());
+  if (const auto problem = impl_->canvas->FaceProblem(Form::kDesignFontSize)) {
+    Die("no usable font", problem->c_str());
+  }
+  const std::wstring caption = Widen(options.caption);
+  // A popup has no border, title bar or buttons; the title still names the
+  // window where the system lists windows.
+  impl_->window = CreateWindowExW(0, kWindowClass, caption.c_str(), WS_POPUP, 0, 0, width, height,
+                                  nullptr, nullptr, instance, impl_.get());
+  // Where a window cannot be made, there is no display to show it on (wine
+  // without an X server says "Invalid window handle": no desktop window).
+  if (!impl_->window) Die("cannot open the display", FailedCall("CreateWindowExW").c_str());
+  impl_->FollowClientSize();
+}
+
+// The window is not destroyed: the process ends right after, and takes it
+// away faster than DestroyWindow would.
+Win32Backend::~Win32Backend() = default;
+
+double Win32Backend::ClientWidth() const {
+  return impl_->canvas->Width();
+}
+double Win32Backend::ClientHeight() const {
+  return impl_->canvas->Height();
+}
+
+// The window takes its maximised place at once, still hidden, so the size is
+// final before anything is measured; it becomes visible with the paint that
+// follows the handler.
+void Win32Backend::Show() {
+  if (IsWindowVisible(impl_->window)) return;
+  const RECT area = impl_->MonitorArea();
+  SetWindowPos(impl_->window, nullptr, area.left, area.top, area.right - area.left,
+               area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  impl_->FollowClientSize();
+  impl_->showPending = true;
+}
+
+void Win32Backend::Clear(Color color) {
+  impl_->canvas->Clear(color);
+}
+TextExtent Win32Backend::MeasureText(std::string_view utf8, double points) {
+  return impl_->canvas->MeasureText(utf8, points);
+}
+void Win32Backend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
+  impl_->canvas->DrawText(x, y, utf8, points, color);
+}
+void Win32Backend::FillRect(int x, int y, int width, int height, Color color) {
+  impl_->canvas->FillRect(x, y, width, height, color);
+}
+void Win32Backend::AddPicture(const Image& image) {
+  impl_->canvas->AddPicture(image);
+}
+void Win32Backend::PlacePicture(int id, int left, int top, bool visible) {
+  impl_->canvas->PlacePicture(id, left, top, visible);
+}
+
+int Win32Backend::Run(Form& form, FormEvents& events) {
+  impl_->form = &form;
+  impl_->events = &events;
+  form.RaiseLoad(events);
+  impl_->PresentIfChanged();
+  MSG message;
+  while (!form.Ended() && !impl_->closed) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) break;  // WM_QUIT
+    if (got < 0) Die("lost the message queue", FailedCall("GetMessageW").c_str());
+    // No TranslateMessage: keys are read as key codes, never as characters,
+    // and untranslated Alt keys make no beep.
+    DispatchMessageW(&message);
+    if (!form.Ended()) impl_->PresentIfChanged();
+  }
+  return 0;
+}
+
+}  // namespace forms::win32

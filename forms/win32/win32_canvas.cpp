@@ -1,0 +1,190 @@
+// Drawing on the off-screen canvas with GDI.
+#include "forms/win32/win32_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "forms/fatal.h"
+
+namespace forms::win32 {
+namespace {
+
+BITMAPINFO TopDown32(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // negative: the first row is the top one
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+}  // namespace
+
+int FontHeight(double points, int dpi) {
+  const int quarterPoints = static_cast<int>(std::lround(points * 4));
+  const int pixels = MulDiv(quarterPoints, dpi, 72 * 4);
+  // Height 0 would ask for the system's default size instead of a tiny one.
+  return pixels < 1 ? -1 : -pixels;
+}
+
+Canvas::Canvas(int width, int height, int dpi, std::wstring face)
+    : dpi_(dpi), face_(std::move(face)) {
+  dc_ = CreateCompatibleDC(nullptr);
+  if (!dc_) Die("cannot create the drawing surface", FailedCall("CreateCompatibleDC").c_str());
+  // Text is drawn without filling its background (what was there stays).
+  SetBkMode(dc_, TRANSPARENT);
+  SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+  MakeSurface(width, height);
+}
+
+Canvas::~Canvas() {
+  if (initialFont_) SelectObject(dc_, initialFont_);
+  for (auto& [points, font] : fonts_) DeleteObject(font);
+  SelectObject(dc_, initialBitmap_);
+  DeleteObject(bitmap_);
+  DeleteDC(dc_);
+}
+
+void Canvas::MakeSurface(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const BITMAPINFO info = TopDown32(width, height);
+  void* bits = nullptr;
+  // A new DIB section is zero-filled: black.
+  HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) Die("cannot create the drawing surface", FailedCall("CreateDIBSection").c_str());
+  HGDIOBJ previous = SelectObject(dc_, bitmap);
+  if (!initialBitmap_) initialBitmap_ = previous;
+  if (bitmap_) {
+    // Keep what was drawn: copy it into the new surface before letting go.
+    // (A bitmap is in one DC at a time, so the old one moves out of dc_ first.)
+    HDC oldDc = CreateCompatibleDC(dc_);
+    HGDIOBJ oldSelected = SelectObject(oldDc, bitmap_);
+    BitBlt(dc_, 0, 0, std::min(width_, width), std::min(height_, height), oldDc, 0, 0, SRCCOPY);
+    SelectObject(oldDc, oldSelected);
+    DeleteDC(oldDc);
+    DeleteObject(bitmap_);
+  }
+  bitmap_ = bitmap;
+  bits_ = static_cast<std::uint32_t*>(bits);
+  width_ = width;
+  height_ = height;
+  dirty_ = true;
+}
+
+void Canvas::Resize(int width, int height) {
+  if (std::max(width, 1) == width_ && std::max(height, 1) == height_) return;
+  MakeSurface(width, height);
+}
+
+HFONT Canvas::FontAt(double points) {
+  if (auto it = fonts_.find(points); it != fonts_.end()) return it->second;
+  HFONT font = CreateFontW(FontHeight(points, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face_.c_str());
+  if (!font) Die("no usable font", FailedCall("CreateFontW").c_str());
+  fonts_.emplace(points, font);
+  return font;
+}
+
+std::wstring Canvas::FaceAt(double points) {
+  HGDIOBJ previous = SelectObject(dc_, FontAt(points));
+  if (!initialFont_) initialFont_ = previous;
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc_, LF_FACESIZE, face);
+  return face;
+}
+
+std::optional<std::string> Canvas::FaceProblem(double points) {
+  const std::wstring face = FaceAt(points);  // selects the font into the DC
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc_, &metrics);
+  FONTSIGNATURE signature{};
+  GetTextCharsetInfo(dc_, &signature, 0);
+  // The bit named TMPF_FIXED_PITCH is set for a face of varying widths.
+  const bool monospaced = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+  const bool cyrillic =
+      metrics.tmCharSet == RUSSIAN_CHARSET || (signature.fsCsb[0] & FS_CYRILLIC) != 0;
+  if (monospaced && cyrillic) return std::nullopt;
+  return "no monospaced face with Cyrillic: asked for " + Narrow(face_) + ", the system offers " +
+         (face.empty() ? std::string("none") : Narrow(face)) +
+         (monospaced ? ", without Cyrillic" : ", which is proportional");
+}
+
+void Canvas::Clear(Color color) {
+  FillRect(0, 0, width_, height_, color);
+}
+
+TextExtent Canvas::MeasureText(std::string_view utf8, double points) {
+  HGDIOBJ previous = SelectObject(dc_, FontAt(points));
+  if (!initialFont_) initialFont_ = previous;
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc_, &metrics);
+  const std::wstring wide = Widen(utf8);
+  // The extent of a TrueType text is the sum of its advances, which is what
+  // layout adds up; overhangs do not count.
+  SIZE size{};
+  if (!wide.empty()) GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
+  return {static_cast<double>(size.cx), static_cast<double>(metrics.tmHeight)};
+}
+
+void Canvas::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
+  const std::wstring wide = Widen(utf8);
+  if (wide.empty()) return;
+  HGDIOBJ previous = SelectObject(dc_, FontAt(points));
+  if (!initialFont_) initialFont_ = previous;
+  SetTextColor(dc_, ColorRef(color));
+  TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
+  dirty_ = true;
+}
+
+void Canvas::FillRect(int x, int y, int width, int height, Color color) {
+  if (width <= 0 || height <= 0) return;
+  const RECT rect{x, y, x + width, y + height};
+  SetDCBrushColor(dc_, ColorRef(color));
+  ::FillRect(dc_, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  dirty_ = true;
+}
+
+void Canvas::AddPicture(const Image& image) {
+  pictures_.push_back(Picture{image, RECT{0, 0, image.width, image.height}, false});
+}
+
+void Canvas::PlacePicture(int id, int left, int top, bool visible) {
+  Picture& picture = pictures_.at(static_cast<size_t>(id));
+  const RECT place{left, top, left + picture.image.width, top + picture.image.height};
+  if (EqualRect(&place, &picture.place) && picture.visible == visible) return;
+  picture.place = place;
+  picture.visible = visible;
+  dirty_ = true;
+}
+
+void Canvas::Compose(HDC target, const RECT& area) const {
+  const int saved = SaveDC(target);
+  IntersectClipRect(target, area.left, area.top, area.right, area.bottom);
+  // From the top picture down, each one clipped out once it is painted, so
+  // the ones below and the canvas never paint over it.
+  for (auto it = pictures_.rbegin(); it != pictures_.rend(); ++it) {
+    if (!it->visible) continue;
+    const Image& image = it->image;
+    const BITMAPINFO info = TopDown32(image.width, image.height);
+    SetDIBitsToDevice(target, it->place.left, it->place.top, static_cast<DWORD>(image.width),
+                      static_cast<DWORD>(image.height), 0, 0, 0, static_cast<UINT>(image.height),
+                      image.argb.data(), &info, DIB_RGB_COLORS);
+    ExcludeClipRect(target, it->place.left, it->place.top, it->place.right, it->place.bottom);
+  }
+  BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_,
+         area.left, area.top, SRCCOPY);
+  RestoreDC(target, saved);
+}
+
+std::uint32_t Canvas::PixelAt(int x, int y) const {
+  GdiFlush();  // GDI may still hold drawing it has not written to the bits
+  return bits_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] &
+         0x00FFFFFFu;
+}
+
+}  // namespace forms::win32

@@ -1,0 +1,93 @@
+// The persistent surface of the Win32 back end: a memory DC over a DIB section
+// of the client size takes every drawing operation; the pictures are kept
+// apart and laid over it only when the window is painted.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/win32/win32_api.h"
+
+namespace forms::win32 {
+
+// The face every text is drawn in; the character set makes the system pick
+// glyphs with Cyrillic.
+inline constexpr const wchar_t* kFaceName = L"Lucida Console";
+
+// CreateFontW's height for a size in points at `dpi`: negative, so the size
+// is the em height rather than the cell height. Sizes come in quarter points
+// (8.25 pt), so the arithmetic is done in quarters: 8.25 pt at 96 dpi is 11 px.
+int FontHeight(double points, int dpi);
+
+class Canvas {
+ public:
+  // Dies with a clear line if the surface cannot be made. `face` is the face
+  // every text asks for.
+  Canvas(int width, int height, int dpi, std::wstring face = kFaceName);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Keeps what was drawn; new area is black.
+  void Resize(int width, int height);
+
+  void Clear(Color color);
+  TextExtent MeasureText(std::string_view utf8, double points);
+  void DrawText(int x, int y, std::string_view utf8, double points, Color color);
+  void FillRect(int x, int y, int width, int height, Color color);
+  void AddPicture(const Image& image);
+  void PlacePicture(int id, int left, int top, bool visible);
+
+  // Paints `area` of `target`: the visible pictures, the last added on top,
+  // and the canvas around them. Nothing is painted twice, so nothing flickers.
+  void Compose(HDC target, const RECT& area) const;
+
+  // True once something changed since the last TakeDirty.
+  bool TakeDirty() {
+    const bool was = dirty_;
+    dirty_ = false;
+    return was;
+  }
+
+  // The canvas pixel at (x, y) as 0x00RRGGBB.
+  std::uint32_t PixelAt(int x, int y) const;
+  // The face the system chose for the window's font.
+  std::wstring FaceAt(double points);
+  // Why the face the system chose cannot draw the screens, if it cannot: the
+  // layout and the look need a monospaced face with Cyrillic, which Lucida
+  // Console is and a substitute must be.
+  std::optional<std::string> FaceProblem(double points);
+  // The memory DC that holds the canvas.
+  HDC Dc() const { return dc_; }
+
+ private:
+  struct Picture {
+    Image image;
+    RECT place;
+    bool visible;
+  };
+  HFONT FontAt(double points);
+  void MakeSurface(int width, int height);
+
+  int dpi_;
+  std::wstring face_;
+  int width_ = 0;
+  int height_ = 0;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ initialBitmap_ = nullptr;
+  HGDIOBJ initialFont_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+  std::map<double, HFONT> fonts_;
+  std::vector<Picture> pictures_;
+  bool dirty_ = true;
+};
+
+}  // namespace forms::win32

@@ -1,0 +1,146 @@
+// The embedded teleporter pictures as Windows decodes them: every pixel must
+// be the colour of its level, ring by ring, as the artwork lays them out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+#include "forms/win32/picture_decoder.h"
+
+namespace forms::win32 {
+namespace {
+
+constexpr int kSide = 126;
+constexpr int kLast = 124;  // the frame's last row and column
+constexpr int kRings = 15;
+
+// How many pixels of a ring carry each level.
+using Mix = std::map<int, int>;
+
+struct Teleporter {
+  const char* name;
+  int index;                           // the order of assets::TeleporterGif
+  int shift;                           // where the ramp's channel lies in 0xRRGGBB
+  std::array<std::uint32_t, 16> ramp;  // the channel's value by level
+  std::map<int, Mix> speckle;          // the rings that are not solid
+};
+
+constexpr std::array<std::uint32_t, 16> kRedBlueRamp = {4,   20,  36,  52,  68,  84,  100, 116,
+                                                        140, 156, 172, 188, 204, 220, 236, 252};
+constexpr std::array<std::uint32_t, 16> kGreenRamp = {2,   18,  34,  50,  70,  86,  102, 118,
+                                                      138, 154, 170, 186, 206, 222, 238, 254};
+const std::map<int, Mix> kRedBlueSpeckle = {
+    {0, {{1, 270}, {0, 226}}},
+    {2, {{3, 452}, {2, 26}, {4, 2}}},
+    {4, {{5, 377}, {6, 75}, {4, 12}}},
+    {8, {{9, 351}, {8, 81}}},
+    {10, {{11, 277}, {10, 125}, {12, 14}}},
+    {12, {{13, 254}, {14, 125}, {12, 21}}},
+};
+const std::map<int, Mix> kGreenSpeckle = {
+    {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
+    {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
+};
+
+const Teleporter kTeleporters[] = {
+    {"Red", 0, 16, kRedBlueRamp, kRedBlueSpeckle},
+    {"Green", 1, 8, kGreenRamp, kGreenSpeckle},
+    {"Blue", 2, 0, kRedBlueRamp, kRedBlueSpeckle},
+};
+
+// Level `level` of a picture as an opaque pixel: the ramp in its channel, the
+// other two channels as in level 0, RGB(4, 2, 4).
+std::uint32_t Colour(const Teleporter& t, int level) {
+  const std::uint32_t others = 0x040204u & ~(0xFFu << t.shift);
+  return 0xFF000000u | others | t.ramp[static_cast<size_t>(level)] << t.shift;
+}
+
+// The ring a pixel belongs to, or -1 for the margin and the centre.
+int RingOf(int x, int y) {
+  if (x > kLast || y > kLast) return -1;
+  const int ring = std::min({x, y, kLast - x, kLast - y});
+  return ring < kRings ? ring : -1;
+}
+
+// Each pixel's level, or -1 where the colour is none of the picture's.
+std::vector<int> Levels(const Teleporter& t, const Image& image) {
+  std::vector<int> levels;
+  for (std::uint32_t pixel : image.argb) {
+    int level = -1;
+    for (int l = 0; l < 16 && level < 0; ++l) {
+      if (pixel == Colour(t, l)) level = l;
+    }
+    levels.push_back(level);
+  }
+  return levels;
+}
+
+Image Decoded(int index) {
+  std::string why;
+  std::optional<Image> image = DecodePicture(assets::TeleporterGif(index), why);
+  EXPECT_TRUE(image) << why;
+  return image ? *image : Image{};
+}
+
+class TeleporterPictureTest : public ::testing::TestWithParam<Teleporter> {};
+
+TEST_P(TeleporterPictureTest, EveryPixelIsItsLevelsColourRingByRing) {
+  const Teleporter& t = GetParam();
+  const Image image = Decoded(t.index);
+  ASSERT_EQ(image.width, kSide);
+  ASSERT_EQ(image.height, kSide);
+  const std::vector<int> levels = Levels(t, image);
+  std::map<int, Mix> rings;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int level = levels[static_cast<size_t>(y * kSide + x)];
+      ASSERT_GE(level, 0) << std::hex << "colour " << image.argb[static_cast<size_t>(y * kSide + x)]
+                          << std::dec << " at (" << x << ", " << y << ")";
+      const int ring = RingOf(x, y);
+      if (ring < 0) {
+        ASSERT_EQ(level, 0) << "margin or centre at (" << x << ", " << y << ")";
+      } else {
+        ++rings[ring][level];
+      }
+    }
+  }
+  for (int ring = 0; ring < kRings; ++ring) {
+    const auto speckled = t.speckle.find(ring);
+    const Mix expected =
+        speckled != t.speckle.end() ? speckled->second : Mix{{ring + 1, 4 * (kLast - 2 * ring)}};
+    EXPECT_EQ(rings[ring], expected) << "ring " << ring;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Teleporters, TeleporterPictureTest, ::testing::ValuesIn(kTeleporters),
+                         [](const ::testing::TestParamInfo<Teleporter>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(TeleporterPicturesTest, RedAndBlueAreOneImageInTwoColourings) {
+  const std::vector<int> red = Levels(kTeleporters[0], Decoded(0));
+  const std::vector<int> green = Levels(kTeleporters[1], Decoded(1));
+  const std::vector<int> blue = Levels(kTeleporters[2], Decoded(2));
+  EXPECT_EQ(red, blue);
+  EXPECT_NE(red, green);
+}
+
+TEST(TeleporterPicturesTest, AFileCutAnywhereInItsPixelsIsRefused) {
+  // Cut inside the image, a file must not come out as a picture with a hole.
+  // Only the last two bytes (the end of the image data and the trailer) carry
+  // no pixels: without them the picture is still whole.
+  const std::span<const unsigned char> whole = assets::TeleporterGif(0);
+  for (size_t size = 0; size + 2 < whole.size(); ++size) {
+    std::string why;
+    EXPECT_FALSE(DecodePicture(whole.first(size), why)) << size << " of " << whole.size();
+  }
+}
+
+}  // namespace
+}  // namespace forms::win32
