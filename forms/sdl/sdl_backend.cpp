@@ -118,7 +118,6 @@ int Shift(Uint16 mod) {
 struct SdlBackend::Impl {
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
-  bool exposed = false;
 
   void Present() { canvas->Present(window); }
 
