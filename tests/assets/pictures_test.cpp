@@ -14,8 +14,11 @@
 
 #include "assets/assets.h"
 #include "tests/assets/committed_file.h"
+#include "tests/support/teleporter_artwork.h"
 
 namespace {
+
+using testing_support::Mix;
 
 constexpr int kSide = 126;
 constexpr int kLast = 124;  // the frame's last row and column
@@ -77,7 +80,6 @@ Gif ReadGif(const std::string& name) {
 }
 
 // How many pixels of a ring carry each level.
-using Mix = std::map<int, int>;
 
 struct PictureCase {
   const char* name;
@@ -92,28 +94,13 @@ std::array<std::uint32_t, 16> Ramp(int shift, std::array<std::uint32_t, 16> valu
   return values;
 }
 
-constexpr std::array<std::uint32_t, 16> kRedBlueValues = {4,   20,  36,  52,  68,  84,  100, 116,
-                                                          140, 156, 172, 188, 204, 220, 236, 252};
-constexpr std::array<std::uint32_t, 16> kGreenValues = {2,   18,  34,  50,  70,  86,  102, 118,
-                                                        138, 154, 170, 186, 206, 222, 238, 254};
-
-const std::map<int, Mix> kRedBlueSpeckle = {
-    {0, {{1, 270}, {0, 226}}},
-    {2, {{3, 452}, {2, 26}, {4, 2}}},
-    {4, {{5, 377}, {6, 75}, {4, 12}}},
-    {8, {{9, 351}, {8, 81}}},
-    {10, {{11, 277}, {10, 125}, {12, 14}}},
-    {12, {{13, 254}, {14, 125}, {12, 21}}},
-};
-const std::map<int, Mix> kGreenSpeckle = {
-    {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
-    {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
-};
-
 const PictureCase kPictures[] = {
-    {"Red", "teleporter_red.gif", 0, Ramp(16, kRedBlueValues), kRedBlueSpeckle},
-    {"Green", "teleporter_green.gif", 1, Ramp(8, kGreenValues), kGreenSpeckle},
-    {"Blue", "teleporter_blue.gif", 2, Ramp(0, kRedBlueValues), kRedBlueSpeckle},
+    {"Red", "teleporter_red.gif", 0, Ramp(16, testing_support::kRedBlueRamp),
+     testing_support::kRedBlueSpeckle},
+    {"Green", "teleporter_green.gif", 1, Ramp(8, testing_support::kGreenRamp),
+     testing_support::kGreenSpeckle},
+    {"Blue", "teleporter_blue.gif", 2, Ramp(0, testing_support::kRedBlueRamp),
+     testing_support::kRedBlueSpeckle},
 };
 
 void PrintTo(const PictureCase& picture, std::ostream* out) {

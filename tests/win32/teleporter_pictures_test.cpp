@@ -12,16 +12,18 @@
 
 #include "assets/assets.h"
 #include "forms/win32/picture_decoder.h"
+#include "tests/support/teleporter_artwork.h"
 
 namespace forms::win32 {
 namespace {
+
+using testing_support::Mix;
 
 constexpr int kSide = 126;
 constexpr int kLast = 124;  // the frame's last row and column
 constexpr int kRings = 15;
 
 // How many pixels of a ring carry each level.
-using Mix = std::map<int, int>;
 
 struct Teleporter {
   const char* name;
@@ -31,27 +33,10 @@ struct Teleporter {
   std::map<int, Mix> speckle;          // the rings that are not solid
 };
 
-constexpr std::array<std::uint32_t, 16> kRedBlueRamp = {4,   20,  36,  52,  68,  84,  100, 116,
-                                                        140, 156, 172, 188, 204, 220, 236, 252};
-constexpr std::array<std::uint32_t, 16> kGreenRamp = {2,   18,  34,  50,  70,  86,  102, 118,
-                                                      138, 154, 170, 186, 206, 222, 238, 254};
-const std::map<int, Mix> kRedBlueSpeckle = {
-    {0, {{1, 270}, {0, 226}}},
-    {2, {{3, 452}, {2, 26}, {4, 2}}},
-    {4, {{5, 377}, {6, 75}, {4, 12}}},
-    {8, {{9, 351}, {8, 81}}},
-    {10, {{11, 277}, {10, 125}, {12, 14}}},
-    {12, {{13, 254}, {14, 125}, {12, 21}}},
-};
-const std::map<int, Mix> kGreenSpeckle = {
-    {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
-    {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
-};
-
 const Teleporter kTeleporters[] = {
-    {"Red", 0, 16, kRedBlueRamp, kRedBlueSpeckle},
-    {"Green", 1, 8, kGreenRamp, kGreenSpeckle},
-    {"Blue", 2, 0, kRedBlueRamp, kRedBlueSpeckle},
+    {"Red", 0, 16, testing_support::kRedBlueRamp, testing_support::kRedBlueSpeckle},
+    {"Green", 1, 8, testing_support::kGreenRamp, testing_support::kGreenSpeckle},
+    {"Blue", 2, 0, testing_support::kRedBlueRamp, testing_support::kRedBlueSpeckle},
 };
 
 // Level `level` of a picture as an opaque pixel: the ramp in its channel, the
