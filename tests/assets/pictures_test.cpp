@@ -20,9 +20,10 @@ namespace {
 
 using testing_support::Mix;
 
-constexpr int kSide = 126;
-constexpr int kLast = 124;  // the frame's last row and column
-constexpr int kRings = 15;
+using testing_support::kLast;
+using testing_support::kRings;
+using testing_support::kSide;
+using testing_support::RingOf;
 
 // The picture as read from its file.
 struct Gif {
@@ -107,19 +108,6 @@ void PrintTo(const PictureCase& picture, std::ostream* out) {
   *out << picture.file;
 }
 
-Mix ExpectedMix(const PictureCase& picture, int ring) {
-  const auto speckled = picture.speckle.find(ring);
-  if (speckled != picture.speckle.end()) return speckled->second;
-  return {{ring + 1, 4 * (kLast - 2 * ring)}};
-}
-
-// The ring a pixel belongs to, or -1 for the margin and the centre.
-int RingOf(int x, int y) {
-  if (x > kLast || y > kLast) return -1;
-  const int ring = std::min({x, y, kLast - x, kLast - y});
-  return ring < kRings ? ring : -1;
-}
-
 // A ring's pixels in order round the square.
 std::vector<int> Walk(int ring) {
   const int low = ring;
@@ -186,7 +174,8 @@ TEST_P(PictureTest, EveryPixelFollowsTheRingRules) {
     }
   }
   for (int ring = 0; ring < kRings; ++ring) {
-    EXPECT_EQ(rings[ring], ExpectedMix(GetParam(), ring)) << "ring " << ring;
+    EXPECT_EQ(rings[ring], testing_support::ExpectedMix(GetParam().speckle, ring))
+        << "ring " << ring;
   }
   EXPECT_EQ(used.size(), std::size_t{16}) << "every colour occurs";
 }

@@ -3,6 +3,7 @@
 // channel, and the rings that mix in neighbouring levels, with their counts.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -30,5 +31,24 @@ inline const std::map<int, Mix> kGreenSpeckle = {
     {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
     {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
 };
+
+inline constexpr int kSide = 126;
+inline constexpr int kLast = 124;  // the frame's last row and column
+inline constexpr int kRings = 15;
+
+// The ring a pixel belongs to, or -1 for the margin and the centre.
+inline int RingOf(int x, int y) {
+  if (x > kLast || y > kLast) return -1;
+  const int ring = std::min({x, y, kLast - x, kLast - y});
+  return ring < kRings ? ring : -1;
+}
+
+// What ring `ring` holds, given a picture's speckled rings: a solid ring is
+// all of the level one above its number.
+inline Mix ExpectedMix(const std::map<int, Mix>& speckle, int ring) {
+  const auto speckled = speckle.find(ring);
+  if (speckled != speckle.end()) return speckled->second;
+  return {{ring + 1, 4 * (kLast - 2 * ring)}};
+}
 
 }  // namespace testing_support

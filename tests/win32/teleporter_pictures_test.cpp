@@ -19,9 +19,9 @@ namespace {
 
 using testing_support::Mix;
 
-constexpr int kSide = 126;
-constexpr int kLast = 124;  // the frame's last row and column
-constexpr int kRings = 15;
+using testing_support::kRings;
+using testing_support::kSide;
+using testing_support::RingOf;
 
 // How many pixels of a ring carry each level.
 
@@ -44,13 +44,6 @@ const Teleporter kTeleporters[] = {
 std::uint32_t Colour(const Teleporter& t, int level) {
   const std::uint32_t others = 0x040204u & ~(0xFFu << t.shift);
   return 0xFF000000u | others | t.ramp[static_cast<size_t>(level)] << t.shift;
-}
-
-// The ring a pixel belongs to, or -1 for the margin and the centre.
-int RingOf(int x, int y) {
-  if (x > kLast || y > kLast) return -1;
-  const int ring = std::min({x, y, kLast - x, kLast - y});
-  return ring < kRings ? ring : -1;
 }
 
 // Each pixel's level, or -1 where the colour is none of the picture's.
@@ -96,10 +89,7 @@ TEST_P(TeleporterPictureTest, EveryPixelIsItsLevelsColourRingByRing) {
     }
   }
   for (int ring = 0; ring < kRings; ++ring) {
-    const auto speckled = t.speckle.find(ring);
-    const Mix expected =
-        speckled != t.speckle.end() ? speckled->second : Mix{{ring + 1, 4 * (kLast - 2 * ring)}};
-    EXPECT_EQ(rings[ring], expected) << "ring " << ring;
+    EXPECT_EQ(rings[ring], testing_support::ExpectedMix(t.speckle, ring)) << "ring " << ring;
   }
 }
 
