@@ -219,8 +219,8 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
   form.RaiseLoad(events);
   bool present = true;
   while (!form.Ended()) {
-    if (present || impl_->canvas->TakeDirty()) {
-      impl_->canvas->TakeDirty();
+    // TakeDirty first: it must be reset even when an expose asks anyway.
+    if (impl_->canvas->TakeDirty() || present) {
       impl_->Present();
       present = false;
     }
