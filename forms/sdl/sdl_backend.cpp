@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "forms/device_scale.h"
 #include "forms/fatal.h"
+#include "forms/sdl/desktop_scale.h"
+#include "forms/sdl/device_output.h"
 #include "forms/sdl/sdl_canvas.h"
 
 #if MINDPEEK_HAVE_X11
@@ -118,13 +121,38 @@ int Shift(Uint16 mod) {
 struct SdlBackend::Impl {
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
+  // The screens' logical pixels to the canvas's device pixels.
+  DeviceScale scale;
+  // Where the desktop scales the window itself; else the canvas shows itself.
+  std::unique_ptr<DeviceOutput> output;
 
-  void Present() { canvas->Present(window); }
+  void Present() {
+    if (output) {
+      output->Show(*canvas);
+    } else {
+      canvas->Present(window);
+    }
+  }
 
   void FollowWindowSize() {
     int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &width, &height);
     canvas->Resize(width, height);
+  }
+
+  // Events give positions in units of the window's size; the desktop may
+  // have several device pixels to each (Wayland at scale 2).
+  double LogicalX(int x) const {
+    int width = 0, pixels = 0;
+    SDL_GetWindowSize(window, &width, nullptr);
+    SDL_GetWindowSizeInPixels(window, &pixels, nullptr);
+    return scale.ToLogical(width > 0 ? static_cast<double>(x) * pixels / width : x);
+  }
+  double LogicalY(int y) const {
+    int height = 0, pixels = 0;
+    SDL_GetWindowSize(window, nullptr, &height);
+    SDL_GetWindowSizeInPixels(window, nullptr, &pixels);
+    return scale.ToLogical(height > 0 ? static_cast<double>(y) * pixels / height : y);
   }
 };
 
@@ -147,6 +175,8 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   // A borderless maximised window is not maximised under every Wayland shell;
   // full-screen-desktop covers the output there.
   flags |= Is(driver, "wayland") ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_MAXIMIZED;
+  // Where the desktop scales windows, the window gets its device pixels.
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
   SDL_Rect bounds{0, 0, 1024, 768};
@@ -164,14 +194,21 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   SDL_StopTextInput();
 
   // On X11 the canvas is the window's shared-memory surface itself: one
-  // full-screen buffer less, and nothing to copy before it is shown.
-  int width = 0, height = 0;
+  // full-screen buffer less, and nothing to copy before it is shown. Either
+  // way it holds the window's device pixels.
+  impl_->scale = DesktopScale(impl_->window);
+  int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
   SDL_GetWindowSize(impl_->window, &width, &height);
+  SDL_GetWindowSizeInPixels(impl_->window, &pixelWidth, &pixelHeight);
   impl_->canvas = Is(driver, "x11") ? std::make_unique<SdlCanvas>(impl_->window, *font)
-                                    : std::make_unique<SdlCanvas>(width, height, *font);
+                                    : std::make_unique<SdlCanvas>(pixelWidth, pixelHeight, *font);
+  if (!Is(driver, "x11") && (pixelWidth != width || pixelHeight != height)) {
+    impl_->output = std::make_unique<DeviceOutput>(impl_->window);
+  }
 }
 
 SdlBackend::~SdlBackend() {
+  impl_->output.reset();
   impl_->canvas.reset();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   TTF_Quit();
@@ -179,10 +216,10 @@ SdlBackend::~SdlBackend() {
 }
 
 double SdlBackend::ClientWidth() const {
-  return impl_->canvas->Width();
+  return impl_->scale.ToLogical(impl_->canvas->Width());
 }
 double SdlBackend::ClientHeight() const {
-  return impl_->canvas->Height();
+  return impl_->scale.ToLogical(impl_->canvas->Height());
 }
 
 void SdlBackend::Show() {
@@ -195,19 +232,24 @@ void SdlBackend::Clear(Color color) {
   impl_->canvas->Clear(color);
 }
 TextExtent SdlBackend::MeasureText(std::string_view utf8, double points) {
-  return impl_->canvas->MeasureText(utf8, points);
+  const DeviceScale& scale = impl_->scale;
+  return scale.ToLogical(impl_->canvas->MeasureText(utf8, scale.DevicePoints(points)));
 }
 void SdlBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  impl_->canvas->DrawText(x, y, utf8, points, color);
+  const DeviceScale& scale = impl_->scale;
+  impl_->canvas->DrawText(scale.ToDevice(x), scale.ToDevice(y), utf8, scale.DevicePoints(points),
+                          color);
 }
 void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
-  impl_->canvas->FillRect(x, y, width, height, color);
+  const DeviceRect rect = impl_->scale.ToDevice(x, y, width, height);
+  impl_->canvas->FillRect(rect.x, rect.y, rect.width, rect.height, color);
 }
 void SdlBackend::AddPicture(const Image& image) {
-  impl_->canvas->AddPicture(image);
+  impl_->canvas->AddPicture(impl_->scale.Enlarge(image));
 }
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
-  impl_->canvas->PlacePicture(id, left, top, visible);
+  const DeviceScale& scale = impl_->scale;
+  impl_->canvas->PlacePicture(id, scale.ToDevice(left), scale.ToDevice(top), visible);
 }
 
 void SdlBackend::Present() {
@@ -234,11 +276,12 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT)
-          form.RaiseMouseDown(event.button.x, event.button.y);
+          form.RaiseMouseDown(impl_->LogicalX(event.button.x), impl_->LogicalY(event.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {
-          form.RaiseMouseUp(events, event.button.x, event.button.y);
+          form.RaiseMouseUp(events, impl_->LogicalX(event.button.x),
+                            impl_->LogicalY(event.button.y));
         }
         break;
       case SDL_WINDOWEVENT:
