@@ -3,6 +3,9 @@
 // one place where the two meet, for every back end that draws its own pixels.
 #pragma once
 
+#include <string_view>
+
+#include "forms/color.h"
 #include "forms/form.h"
 #include "forms/image.h"
 
@@ -60,6 +63,38 @@ class DeviceScale {
 
  private:
   double factor_ = 1;
+};
+
+// A back end's canvas of device pixels as the screens see it, in logical
+// pixels: what each drawing call of a Backend becomes at the desktop's scale.
+// `Canvas` has the Backend's drawing calls (Width and Height for the client
+// size), all in device pixels.
+template <typename Canvas>
+class LogicalCanvas {
+ public:
+  LogicalCanvas(Canvas& canvas, const DeviceScale& scale) : canvas_(canvas), scale_(scale) {}
+
+  double Width() const { return scale_.ToLogical(canvas_.Width()); }
+  double Height() const { return scale_.ToLogical(canvas_.Height()); }
+  TextExtent MeasureText(std::string_view utf8, double points) {
+    return scale_.ToLogical(canvas_.MeasureText(utf8, scale_.DevicePoints(points)));
+  }
+  void DrawText(int x, int y, std::string_view utf8, double points, Color color) {
+    canvas_.DrawText(scale_.ToDevice(x), scale_.ToDevice(y), utf8, scale_.DevicePoints(points),
+                     color);
+  }
+  void FillRect(int x, int y, int width, int height, Color color) {
+    const DeviceRect rect = scale_.ToDevice(x, y, width, height);
+    canvas_.FillRect(rect.x, rect.y, rect.width, rect.height, color);
+  }
+  void AddPicture(const Image& image) { canvas_.AddPicture(scale_.Enlarge(image)); }
+  void PlacePicture(int id, int left, int top, bool visible) {
+    canvas_.PlacePicture(id, scale_.ToDevice(left), scale_.ToDevice(top), visible);
+  }
+
+ private:
+  Canvas& canvas_;
+  const DeviceScale& scale_;
 };
 
 }  // namespace forms

@@ -123,6 +123,7 @@ struct SdlBackend::Impl {
   std::unique_ptr<SdlCanvas> canvas;
   // The screens' logical pixels to the canvas's device pixels.
   DeviceScale scale;
+  LogicalCanvas<SdlCanvas> Logical() const { return {*canvas, scale}; }
   // Where the desktop scales the window itself; else the canvas shows itself.
   std::unique_ptr<DeviceOutput> output;
 
@@ -216,10 +217,10 @@ SdlBackend::~SdlBackend() {
 }
 
 double SdlBackend::ClientWidth() const {
-  return impl_->scale.ToLogical(impl_->canvas->Width());
+  return impl_->Logical().Width();
 }
 double SdlBackend::ClientHeight() const {
-  return impl_->scale.ToLogical(impl_->canvas->Height());
+  return impl_->Logical().Height();
 }
 
 void SdlBackend::Show() {
@@ -232,24 +233,19 @@ void SdlBackend::Clear(Color color) {
   impl_->canvas->Clear(color);
 }
 TextExtent SdlBackend::MeasureText(std::string_view utf8, double points) {
-  const DeviceScale& scale = impl_->scale;
-  return scale.ToLogical(impl_->canvas->MeasureText(utf8, scale.DevicePoints(points)));
+  return impl_->Logical().MeasureText(utf8, points);
 }
 void SdlBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  const DeviceScale& scale = impl_->scale;
-  impl_->canvas->DrawText(scale.ToDevice(x), scale.ToDevice(y), utf8, scale.DevicePoints(points),
-                          color);
+  impl_->Logical().DrawText(x, y, utf8, points, color);
 }
 void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
-  const DeviceRect rect = impl_->scale.ToDevice(x, y, width, height);
-  impl_->canvas->FillRect(rect.x, rect.y, rect.width, rect.height, color);
+  impl_->Logical().FillRect(x, y, width, height, color);
 }
 void SdlBackend::AddPicture(const Image& image) {
-  impl_->canvas->AddPicture(impl_->scale.Enlarge(image));
+  impl_->Logical().AddPicture(image);
 }
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
-  const DeviceScale& scale = impl_->scale;
-  impl_->canvas->PlacePicture(id, scale.ToDevice(left), scale.ToDevice(top), visible);
+  impl_->Logical().PlacePicture(id, left, top, visible);
 }
 
 void SdlBackend::Present() {
