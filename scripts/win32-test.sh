@@ -58,6 +58,8 @@ if [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ]; then
   wineserver -k 2>/dev/null || true
   wineserver -w
   export MINDPEEK_E2E_LAUNCH="wine '$PWD/build-win32/app/mindpeek.exe'"
+  # The desktop's scale under wine is the registry's DPI.
+  export MINDPEEK_E2E_SET_DPI="sh '$PWD/tests/win32/set_dpi.sh'"
   not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
   no_display='^Faults/NoDisplay[.]'
   ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e -E "$not_windows|$no_display"

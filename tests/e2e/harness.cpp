@@ -145,7 +145,7 @@ std::string Describe(const Difference& d) {
          std::to_string(d.bounds.h);
 }
 
-XServer::XServer() {
+XServer::XServer(const Desktop& desktop) : width_(desktop.width), height_(desktop.height) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) FailErrno("pipe");
   // The display number comes back on descriptor 3 of the server.
@@ -162,8 +162,7 @@ XServer::XServer() {
   posix_spawn_file_actions_adddup2(&actions, writeEnd, kReadyFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, kReadyFd + 1);
 
-  const std::string screen =
-      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  const std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
   // -wr: a white root, so that a window that never paints does not pass for
   // the program's black.
   const char* argv[] = {"Xvfb",      "-displayfd", "3",        "-screen", "0",    screen.c_str(),
@@ -296,7 +295,32 @@ std::string LaunchCommand() {
   return quoted + "'";
 }
 
-Session::Session(const std::string& launch) : program_(launch, server_.Name()) {}
+DesktopDpi::DesktopDpi(const std::string& display, int dpi) : display_(display), dpi_(dpi) {
+  if (dpi_ == 0) return;
+  if (const int status = Set(dpi_); status != 0) {
+    Fail("setting the desktop's DPI to " + std::to_string(dpi_) + " failed with status " +
+         std::to_string(status));
+  }
+}
+
+DesktopDpi::~DesktopDpi() {
+  if (dpi_ != 0) Set(96);
+}
+
+int DesktopDpi::Set(int dpi) const {
+  const char* set = std::getenv("MINDPEEK_E2E_SET_DPI");
+  const std::string command =
+      set && *set ? std::string(set) + " " + std::to_string(dpi)
+                  : "printf 'Xft.dpi: " + std::to_string(dpi) + "\\n' | xrdb -merge";
+  Program setter(command, display_);
+  const std::optional<int> status = setter.WaitExit(milliseconds(30000));
+  return status ? *status : -1;
+}
+
+Session::Session(const std::string& launch) : Session(Desktop{}, launch) {}
+
+Session::Session(const Desktop& desktop, const std::string& launch)
+    : server_(desktop), dpi_(server_.Name(), desktop.dpi), program_(launch, server_.Name()) {}
 
 Session::~Session() = default;
 
@@ -382,10 +406,12 @@ Shot Session::WaitForScreen(const std::function<bool(const Shot&)>& ready, const
 
 Shot Session::WaitForFirstPaint() {
   window_ = WaitForWindow();
+  const Rect screen = Screen();
   const Shot painted = WaitForScreen(
-      [](const Shot& s) {
-        return !(s.At(kScreenWidth - 1, 0) == kWhite) && !(s.At(0, kScreenHeight - 1) == kWhite) &&
-               !(s.At(kScreenWidth - 1, kScreenHeight - 1) == kWhite);
+      [&](const Shot& s) {
+        const int right = screen.Right() - 1, bottom = screen.Bottom() - 1;
+        return !(s.At(right, 0) == kWhite) && !(s.At(0, bottom) == kWhite) &&
+               !(s.At(right, bottom) == kWhite);
       },
       "the window's first paint");
   return Settle(painted);

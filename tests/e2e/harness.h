@@ -74,19 +74,30 @@ struct Difference {
 Difference Compare(const Shot& a, const Shot& b);
 std::string Describe(const Difference& d);
 
-// A private X server of the screen size, on a display number it picks itself
-// (-displayfd), so that parallel tests never meet.
+// The desktop a test plays on: its screen in device pixels, and the DPI it
+// names for its programs (0: none, as on a bare X server).
+struct Desktop {
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  int dpi = 0;
+};
+
+// A private X server of the desktop's screen size, on a display number it
+// picks itself (-displayfd), so that parallel tests never meet.
 class XServer {
  public:
-  XServer();
+  explicit XServer(const Desktop& desktop = Desktop{});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   const std::string& Name() const { return name_; }
   Display* Connection() const { return display_; }
+  Rect Screen() const { return Rect{0, 0, width_, height_}; }
 
  private:
+  int width_;
+  int height_;
   pid_t pid_ = -1;
   int logFd_ = -1;
   std::string name_;
@@ -122,10 +133,31 @@ class Program {
 // binary that this build made.
 std::string LaunchCommand();
 
+// The DPI that the desktop on `display` names while this lives: Xft.dpi in
+// the X server's resources (`xrdb -merge`), or whatever MINDPEEK_E2E_SET_DPI
+// does, a command that takes the DPI as its last word (for wine: its
+// registry's LogPixels). Set back to 96 at the end, since such a command may
+// change more than the test's own X server. Nothing is set for 0.
+class DesktopDpi {
+ public:
+  DesktopDpi(const std::string& display, int dpi);
+  ~DesktopDpi();
+  DesktopDpi(const DesktopDpi&) = delete;
+  DesktopDpi& operator=(const DesktopDpi&) = delete;
+
+ private:
+  // The command's exit status.
+  int Set(int dpi) const;
+
+  std::string display_;
+  int dpi_;
+};
+
 // One run of the program on its own X server.
 class Session {
  public:
   explicit Session(const std::string& launch = LaunchCommand());
+  explicit Session(const Desktop& desktop, const std::string& launch = LaunchCommand());
   ~Session();
 
   Program& Prog() { return program_; }
@@ -137,7 +169,8 @@ class Session {
   // Where `window` lies on the screen.
   Rect Geometry(Window window) const;
 
-  Shot Grab() const { return Grab(Rect{0, 0, kScreenWidth, kScreenHeight}); }
+  Rect Screen() const { return server_.Screen(); }
+  Shot Grab() const { return Grab(Screen()); }
   Shot Grab(const Rect& area) const;
   // Grabs the screen every few milliseconds until `ready` holds.
   Shot WaitForScreen(const std::function<bool(const Shot&)>& ready, const std::string& what,
@@ -174,6 +207,7 @@ class Session {
   void FailIfEnded(const std::string& what);
 
   XServer server_;
+  DesktopDpi dpi_;
   Program program_;
   Window window_ = None;
 };
