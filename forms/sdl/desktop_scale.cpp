@@ -2,6 +2,8 @@
 // windows, else the X resources.
 #include "forms/sdl/desktop_scale.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 #if MINDPEEK_HAVE_X11

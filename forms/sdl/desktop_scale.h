@@ -3,9 +3,9 @@
 // scale windows themselves (Wayland) from the window's drawable size.
 #pragma once
 
-#include <SDL.h>
-
 #include "forms/device_scale.h"
+
+struct SDL_Window;
 
 namespace forms::sdl {
 
