@@ -418,7 +418,15 @@ Shot Session::WaitForFirstPaint() {
 }
 
 void Session::Key(KeySym key, std::initializer_list<KeySym> modifiers) {
-  Display* display = X();
+  server_.Key(key, modifiers);
+}
+
+void Session::Click(int x, int y) {
+  server_.Click(x, y);
+}
+
+void XServer::Key(KeySym key, std::initializer_list<KeySym> modifiers) {
+  Display* display = display_;
   const auto code = [&](KeySym sym) {
     const KeyCode keyCode = XKeysymToKeycode(display, sym);
     if (!keyCode) Fail(std::string("no key for ") + XKeysymToString(sym));
@@ -433,8 +441,8 @@ void Session::Key(KeySym key, std::initializer_list<KeySym> modifiers) {
   XSync(display, False);
 }
 
-void Session::Click(int x, int y) {
-  Display* display = X();
+void XServer::Click(int x, int y) {
+  Display* display = display_;
   XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
   XTestFakeButtonEvent(display, Button1, True, CurrentTime);
   XTestFakeButtonEvent(display, Button1, False, CurrentTime);

@@ -95,6 +95,11 @@ class XServer {
   Display* Connection() const { return display_; }
   Rect Screen() const { return Rect{0, 0, width_, height_}; }
 
+  // A key press and release, with `modifiers` held around it.
+  void Key(KeySym key, std::initializer_list<KeySym> modifiers = {});
+  // Moves the pointer to (x, y) and clicks the left button there.
+  void Click(int x, int y);
+
  private:
   int width_;
   int height_;
