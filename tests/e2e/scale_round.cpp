@@ -11,29 +11,24 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/assets.h"
+#include "forms/form.h"
 #include "forms/rounding.h"
+#include "screens/intro_screen.h"
+#include "screens/reveal_screen.h"
 #include "tests/e2e/screen_reading.h"
 
 namespace e2e {
 namespace {
 
 // The texts whose places are checked, as the screens print them.
-const std::string kCredit = "Фокус для одного зрителя, версия 1.0";
-const std::array<std::string, 4> kIntroLines = {
-    "Intel встраивают в компьютеры",
-    "нейроинтерфейс. Не верите?",
-    "Нажмите Enter и убедитесь",
-    "Нажмите Escape и живите спокойно...",
-};
-const std::array<std::string, 3> kClosingLines = {
-    "Теперь вы верите, что ваши мысли читают?",
-    "Enter чтобы убедиться снова",
-    "Escape чтобы выйти",
-};
-constexpr double kCreditPoints = 8.25;
+std::string Text(std::string_view text) {
+  return std::string(text);
+}
+constexpr double kCreditPoints = forms::Form::kDesignFontSize;
 
 // `shot` enlarged `by` times, every pixel a square.
 Shot Enlarged(const Shot& shot, int by) {
@@ -100,9 +95,9 @@ class ScaledScreen {
   }
 
   // A line centred across the screen at logical height y.
-  void CheckCentred(const Rect& ink, const std::string& line, double points, double y,
+  void CheckCentred(const Rect& ink, std::string_view line, double points, double y,
                     const std::string& what) const {
-    const Glyphs::Text& text = glyphs_.Render(line, points);
+    const Glyphs::Text& text = glyphs_.Render(Text(line), points);
     CheckText(ink, text, forms::HalfRounded(kScreenWidth - LogicalWidth(text)), y, what);
   }
 
@@ -159,25 +154,29 @@ void PlayRoundAtScale(ScaledDesktop& desktop, int s) {
   // The intro: the credit in the top-left corner, then the block of four
   // lines centred on the screen, all at their device size.
   const std::vector<Rect> lines = InkLines(intro, intro.area);
-  ASSERT_EQ(lines.size(), 1 + kIntroLines.size()) << "the credit and four lines, nothing else";
-  screen.CheckText(lines[0], glyphs.Render(kCredit, kCreditPoints), 0, 0, "the credit");
-  const double h = screen.LogicalHeight(glyphs.Render(kIntroLines[0], kLinePoints));
+  ASSERT_EQ(lines.size(), 1 + screens::kIntroLines.size())
+      << "the credit and four lines, nothing else";
+  screen.CheckText(lines[0], glyphs.Render(Text(screens::kCreditLine), kCreditPoints), 0, 0,
+                   "the credit");
+  const double h = screen.LogicalHeight(glyphs.Render(Text(screens::kIntroLines[0]), kLinePoints));
   double edges = 0;
-  for (std::size_t k = 0; k < kIntroLines.size(); ++k) {
+  for (std::size_t k = 0; k < screens::kIntroLines.size(); ++k) {
     const double top = (kScreenHeight - 4 * h) / 2 + static_cast<double>(k) * h;
-    screen.CheckCentred(lines[k + 1], kIntroLines[k], kLinePoints, top,
+    screen.CheckCentred(lines[k + 1], screens::kIntroLines[k], kLinePoints, top,
                         "intro line " + std::to_string(k + 1));
-    edges += EdgeWidth(intro, lines[k + 1]) / static_cast<double>(kIntroLines.size());
+    edges += EdgeWidth(intro, lines[k + 1]) / static_cast<double>(screens::kIntroLines.size());
   }
   // As sharp as the same lines drawn at scale 1, and not those enlarged
   // (whose edges the measure tells apart).
   Glyphs unscaled;
   double unscaledEdges = 0, enlargedEdges = 0;
-  for (const std::string& line : kIntroLines) {
-    const Shot& pixels = unscaled.Render(line, kLinePoints).pixels;
+  for (const std::string_view line : screens::kIntroLines) {
+    const Shot& pixels = unscaled.Render(Text(line), kLinePoints).pixels;
     const Shot enlarged = Enlarged(pixels, 2);
-    unscaledEdges += EdgeWidth(pixels, pixels.area) / static_cast<double>(kIntroLines.size());
-    enlargedEdges += EdgeWidth(enlarged, enlarged.area) / static_cast<double>(kIntroLines.size());
+    unscaledEdges +=
+        EdgeWidth(pixels, pixels.area) / static_cast<double>(screens::kIntroLines.size());
+    enlargedEdges +=
+        EdgeWidth(enlarged, enlarged.area) / static_cast<double>(screens::kIntroLines.size());
   }
   ASSERT_GT(enlargedEdges, 1.5 * unscaledEdges);
   EXPECT_LE(edges, 1.25 * unscaledEdges)
@@ -228,10 +227,11 @@ void PlayRoundAtScale(ScaledDesktop& desktop, int s) {
                    forms::HalfRounded(kScreenHeight - screen.LogicalHeight(a)), "the letter");
   const std::vector<Rect> closing = InkLines(
       reveal, Rect{0, frame.Bottom(), kScreenWidth * s, kScreenHeight * s - frame.Bottom()});
-  ASSERT_EQ(closing.size(), kClosingLines.size());
-  const double closingHeight = screen.LogicalHeight(glyphs.Render(kClosingLines[0], kLinePoints));
-  for (std::size_t k = 0; k < kClosingLines.size(); ++k) {
-    screen.CheckCentred(closing[k], kClosingLines[k], kLinePoints,
+  ASSERT_EQ(closing.size(), screens::kClosingLines.size());
+  const double closingHeight =
+      screen.LogicalHeight(glyphs.Render(Text(screens::kClosingLines[0]), kLinePoints));
+  for (std::size_t k = 0; k < screens::kClosingLines.size(); ++k) {
+    screen.CheckCentred(closing[k], screens::kClosingLines[k], kLinePoints,
                         kScreenHeight - static_cast<double>(3 - k) * closingHeight,
                         "closing line " + std::to_string(k + 1));
   }
