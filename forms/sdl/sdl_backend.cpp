@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "forms/device_scale.h"
 #include "forms/fatal.h"
@@ -124,10 +127,38 @@ struct SdlBackend::Impl {
   // The screens' logical pixels to the canvas's device pixels.
   DeviceScale scale;
   LogicalCanvas<SdlCanvas> Logical() const { return {*canvas, scale}; }
-  // Where the desktop scales the window itself; else the canvas shows itself.
+  // Where the desktop scales the window itself (Wayland); else the canvas
+  // shows itself.
   std::unique_ptr<DeviceOutput> output;
 
+  // The pictures as the screens gave them, and where they put them, until
+  // the scale is final: on Wayland a window learns its output's scale only
+  // once it is shown there (SDL first gives it the largest of all outputs').
+  struct Waiting {
+    Image image;
+    std::optional<std::tuple<int, int, bool>> place;
+  };
+  std::vector<Waiting> waiting;
+  bool settled = false;
+
+  // The scale is final: the window is shown, at its size. Nothing has been
+  // drawn yet.
+  void Settle() {
+    if (settled) return;
+    settled = true;
+    scale = DesktopScale(window);
+    for (size_t id = 0; id < waiting.size(); ++id) {
+      Logical().AddPicture(waiting[id].image);
+      if (const auto& place = waiting[id].place) {
+        const auto [left, top, visible] = *place;
+        Logical().PlacePicture(static_cast<int>(id), left, top, visible);
+      }
+    }
+    waiting.clear();
+  }
+
   void Present() {
+    Settle();  // for a caller that never showed the window
     if (output) {
       output->Show(*canvas);
     } else {
@@ -196,16 +227,16 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
 
   // On X11 the canvas is the window's shared-memory surface itself: one
   // full-screen buffer less, and nothing to copy before it is shown. Either
-  // way it holds the window's device pixels.
+  // way it holds the window's device pixels. On Wayland the window's own
+  // surface has a pixel per unit of the window's size, which the desktop
+  // enlarges at a scale above 1, so the canvas is shown through a renderer
+  // at the drawable's size: right whatever scale the output turns out to have.
   impl_->scale = DesktopScale(impl_->window);
-  int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
-  SDL_GetWindowSize(impl_->window, &width, &height);
-  SDL_GetWindowSizeInPixels(impl_->window, &pixelWidth, &pixelHeight);
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(impl_->window, &width, &height);
   impl_->canvas = Is(driver, "x11") ? std::make_unique<SdlCanvas>(impl_->window, *font)
-                                    : std::make_unique<SdlCanvas>(pixelWidth, pixelHeight, *font);
-  if (!Is(driver, "x11") && (pixelWidth != width || pixelHeight != height)) {
-    impl_->output = std::make_unique<DeviceOutput>(impl_->window);
-  }
+                                    : std::make_unique<SdlCanvas>(width, height, *font);
+  if (Is(driver, "wayland")) impl_->output = std::make_unique<DeviceOutput>(impl_->window);
 }
 
 SdlBackend::~SdlBackend() {
@@ -227,6 +258,7 @@ void SdlBackend::Show() {
   SDL_ShowWindow(impl_->window);
   SDL_RaiseWindow(impl_->window);
   impl_->FollowWindowSize();
+  impl_->Settle();
 }
 
 void SdlBackend::Clear(Color color) {
@@ -242,9 +274,17 @@ void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
   impl_->Logical().FillRect(x, y, width, height, color);
 }
 void SdlBackend::AddPicture(const Image& image) {
+  if (!impl_->settled) {
+    impl_->waiting.push_back({image, std::nullopt});
+    return;
+  }
   impl_->Logical().AddPicture(image);
 }
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
+  if (!impl_->settled) {
+    impl_->waiting.at(static_cast<size_t>(id)).place = std::make_tuple(left, top, visible);
+    return;
+  }
   impl_->Logical().PlacePicture(id, left, top, visible);
 }
 

@@ -82,11 +82,13 @@ class ScaledScreen {
   double LogicalWidth(const Glyphs::Text& text) const { return text.width / s_; }
   double LogicalHeight(const Glyphs::Text& text) const { return text.height / s_; }
 
-  // A text whose ink was found at `ink` was printed at the logical point
+  // The text alone in `area` of `shot` was printed at the logical point
   // (x, y): its ink stands where the program's own rendering of it at the
-  // device size puts it, give or take s device pixels, and is as wide.
-  void CheckText(const Rect& ink, const Glyphs::Text& text, double x, double y,
+  // device size puts it, give or take s device pixels, and is as wide. Ink is
+  // told from the faint edges as in that rendering, whatever the colour.
+  void CheckText(const Shot& shot, const Rect& area, const Glyphs::Text& text, double x, double y,
                  const std::string& what) const {
+    const Rect ink = InkMask(shot, area, 0).Bounds();
     EXPECT_LE(std::abs(ink.x - (Device(x) + text.ink.area.x)), s_)
         << what << ": ink from x " << ink.x << " to " << ink.Right();
     EXPECT_LE(std::abs(ink.y - (Device(y) + text.ink.area.y)), s_)
@@ -95,10 +97,10 @@ class ScaledScreen {
   }
 
   // A line centred across the screen at logical height y.
-  void CheckCentred(const Rect& ink, std::string_view line, double points, double y,
-                    const std::string& what) const {
+  void CheckCentred(const Shot& shot, const Rect& area, std::string_view line, double points,
+                    double y, const std::string& what) const {
     const Glyphs::Text& text = glyphs_.Render(Text(line), points);
-    CheckText(ink, text, forms::HalfRounded(kScreenWidth - LogicalWidth(text)), y, what);
+    CheckText(shot, area, text, forms::HalfRounded(kScreenWidth - LogicalWidth(text)), y, what);
   }
 
  private:
@@ -156,13 +158,13 @@ void PlayRoundAtScale(ScaledDesktop& desktop, int s) {
   const std::vector<Rect> lines = InkLines(intro, intro.area);
   ASSERT_EQ(lines.size(), 1 + screens::kIntroLines.size())
       << "the credit and four lines, nothing else";
-  screen.CheckText(lines[0], glyphs.Render(Text(screens::kCreditLine), kCreditPoints), 0, 0,
+  screen.CheckText(intro, lines[0], glyphs.Render(Text(screens::kCreditLine), kCreditPoints), 0, 0,
                    "the credit");
   const double h = screen.LogicalHeight(glyphs.Render(Text(screens::kIntroLines[0]), kLinePoints));
   double edges = 0;
   for (std::size_t k = 0; k < screens::kIntroLines.size(); ++k) {
     const double top = (kScreenHeight - 4 * h) / 2 + static_cast<double>(k) * h;
-    screen.CheckCentred(lines[k + 1], screens::kIntroLines[k], kLinePoints, top,
+    screen.CheckCentred(intro, lines[k + 1], screens::kIntroLines[k], kLinePoints, top,
                         "intro line " + std::to_string(k + 1));
     edges += EdgeWidth(intro, lines[k + 1]) / static_cast<double>(screens::kIntroLines.size());
   }
@@ -222,16 +224,17 @@ void PlayRoundAtScale(ScaledDesktop& desktop, int s) {
     }
   }
   const Glyphs::Text& a = glyphs.Render("A", kSymbolPoints);
-  screen.CheckText(NonBlackBounds(reveal, inside), glyphs.Render(letter->text, kSymbolPoints),
+  screen.CheckText(reveal, inside, glyphs.Render(letter->text, kSymbolPoints),
                    forms::HalfRounded(kScreenWidth - screen.LogicalWidth(a)),
-                   forms::HalfRounded(kScreenHeight - screen.LogicalHeight(a)), "the letter");
+                   forms::HalfRounded(kScreenHeight - screen.LogicalHeight(a)),
+                   "the letter " + letter->text);
   const std::vector<Rect> closing = InkLines(
       reveal, Rect{0, frame.Bottom(), kScreenWidth * s, kScreenHeight * s - frame.Bottom()});
   ASSERT_EQ(closing.size(), screens::kClosingLines.size());
   const double closingHeight =
       screen.LogicalHeight(glyphs.Render(Text(screens::kClosingLines[0]), kLinePoints));
   for (std::size_t k = 0; k < screens::kClosingLines.size(); ++k) {
-    screen.CheckCentred(closing[k], screens::kClosingLines[k], kLinePoints,
+    screen.CheckCentred(reveal, closing[k], screens::kClosingLines[k], kLinePoints,
                         kScreenHeight - static_cast<double>(3 - k) * closingHeight,
                         "closing line " + std::to_string(k + 1));
   }
