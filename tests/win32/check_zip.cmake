@@ -53,18 +53,25 @@ foreach(text README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt)
   endif()
 endforeach()
 
-# README.txt: in Russian and English, the program's name, its keys, the
-# version.
-if(EXISTS ${folder}/README.txt)
-  file(READ ${folder}/README.txt readme)
-  foreach(needed "mindpeek.exe" "Enter" "Escape" "Mindpeek ${VERSION}" "LICENSE.txt"
-                 "Фокус с чтением мыслей" "выйти" "mind-reading trick" "leave")
-    string(FIND "${readme}" "${needed}" at)
+# Each of `needed` somewhere in the text of `file` in the folder.
+function(expect_words file)
+  if(NOT EXISTS ${folder}/${file})
+    return()
+  endif()
+  file(READ ${folder}/${file} text)
+  foreach(needed IN LISTS ARGN)
+    string(FIND "${text}" "${needed}" at)
     if(at EQUAL -1)
-      list(APPEND problems "README.txt does not say \"${needed}\"")
+      list(APPEND problems "${file} does not say \"${needed}\"")
     endif()
   endforeach()
-endif()
+  set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+
+# README.txt: in Russian and English, the program's name, its keys, the
+# version.
+expect_words(README.txt "mindpeek.exe" "Enter" "Escape" "Mindpeek ${VERSION}" "LICENSE.txt"
+             "Фокус с чтением мыслей" "выйти" "mind-reading trick" "leave")
 
 # LICENSE.txt is the project's LICENSE, word for word.
 if(EXISTS ${folder}/LICENSE.txt)
@@ -79,17 +86,9 @@ endif()
 
 # The notices of the run time linked into the program: winpthreads' licence
 # asks for its notice in every copy.
-if(EXISTS ${folder}/THIRD-PARTY-NOTICES.txt)
-  file(READ ${folder}/THIRD-PARTY-NOTICES.txt notices)
-  foreach(needed "mingw-w64-libraries/winpthreads/*" "License: expat"
-                 "The above copyright notice and this permission notice shall be"
-                 "GCC Runtime Library Exception")
-    string(FIND "${notices}" "${needed}" at)
-    if(at EQUAL -1)
-      list(APPEND problems "THIRD-PARTY-NOTICES.txt lacks \"${needed}\"")
-    endif()
-  endforeach()
-endif()
+expect_words(THIRD-PARTY-NOTICES.txt "mingw-w64-libraries/winpthreads/*" "License: expat"
+             "The above copyright notice and this permission notice shall be"
+             "GCC Runtime Library Exception")
 
 # The program: a Windows program without its debugging symbols.
 if(EXISTS ${folder}/mindpeek.exe)
