@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -74,17 +75,28 @@ struct Difference {
 Difference Compare(const Shot& a, const Shot& b);
 std::string Describe(const Difference& d);
 
-// A private X server of the screen size, on a display number it picks itself
-// (-displayfd), so that parallel tests never meet.
+// How a private X server is made: Xvfb of this size, or another server's
+// command line, which must take "-displayfd 3" (e.g. Xorg with the dummy
+// driver, for several monitors).
+struct ServerOptions {
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  std::vector<std::string> command;
+};
+
+// A private X server, on a display number it picks itself (-displayfd), so
+// that parallel tests never meet.
 class XServer {
  public:
-  XServer();
+  explicit XServer(const ServerOptions& options = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   const std::string& Name() const { return name_; }
   Display* Connection() const { return display_; }
+  // The whole screen, as the server has it now.
+  Rect Screen() const;
 
  private:
   pid_t pid_ = -1;
@@ -94,9 +106,12 @@ class XServer {
 };
 
 // A program started through /bin/sh with DISPLAY set; its stderr is kept.
+// `environment` entries ("NAME=value") are added, replacing any of the same
+// name.
 class Program {
  public:
-  Program(const std::string& command, const std::string& display);
+  Program(const std::string& command, const std::string& display,
+          const std::vector<std::string>& environment = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -122,14 +137,34 @@ class Program {
 // binary that this build made.
 std::string LaunchCommand();
 
+// What runs on the X server before the program, for as long as the program
+// runs: window managers, panels, compositors.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // Entries the program's environment gets on this desktop ("NAME=value").
+  virtual std::vector<std::string> ProgramEnvironment() const { return {}; }
+  // The command that starts the program on this desktop (e.g. as its user).
+  virtual std::string ProgramCommand(const std::string& launch) const { return launch; }
+};
+using DesktopMaker = std::function<std::unique_ptr<Desktop>(XServer&)>;
+
+// A viewable window titled `title` anywhere in the tree under the root (a
+// window manager puts its clients into frames of its own), or None.
+Window FindViewable(Display* display, const std::string& title);
+
 // One run of the program on its own X server.
 class Session {
  public:
   explicit Session(const std::string& launch = LaunchCommand());
+  // The program started once `desktop` (if any) is up on a server made so.
+  Session(const ServerOptions& server, const DesktopMaker& desktop,
+          const std::string& launch = LaunchCommand());
   ~Session();
 
   Program& Prog() { return program_; }
   Display* X() const { return server_.Connection(); }
+  XServer& Server() { return server_; }
 
   // The program's top-level window, once it is viewable; fails if the program
   // ends first.
@@ -137,7 +172,7 @@ class Session {
   // Where `window` lies on the screen.
   Rect Geometry(Window window) const;
 
-  Shot Grab() const { return Grab(Rect{0, 0, kScreenWidth, kScreenHeight}); }
+  Shot Grab() const { return Grab(server_.Screen()); }
   Shot Grab(const Rect& area) const;
   // Grabs the screen every few milliseconds until `ready` holds.
   Shot WaitForScreen(const std::function<bool(const Shot&)>& ready, const std::string& what,
@@ -174,6 +209,7 @@ class Session {
   void FailIfEnded(const std::string& what);
 
   XServer server_;
+  std::unique_ptr<Desktop> desktop_;
   Program program_;
   Window window_ = None;
 };
