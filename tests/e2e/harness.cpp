@@ -384,9 +384,18 @@ Rect Session::Geometry(Window window) const {
 }
 
 Shot Session::Grab(const Rect& area) const {
+  return server_.Grab(area);
+}
+
+void XServer::MovePointer(int x, int y) const {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XSync(display_, False);
+}
+
+Shot XServer::Grab(const Rect& area) const {
   XImage* image =
-      XGetImage(X(), DefaultRootWindow(X()), area.x, area.y, static_cast<unsigned>(area.w),
-                static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
+      XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
+                static_cast<unsigned>(area.w), static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
   if (!image) Fail("cannot read the screen");
   Shot shot{area, std::vector<Rgb>(static_cast<std::size_t>(area.w) * area.h)};
   const int rs = Shift(image->red_mask), gs = Shift(image->green_mask),

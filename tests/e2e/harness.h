@@ -97,6 +97,9 @@ class XServer {
   Display* Connection() const { return display_; }
   // The whole screen, as the server has it now.
   Rect Screen() const;
+  Shot Grab(const Rect& area) const;
+  // Moves the pointer there through XTest, once the server has done so.
+  void MovePointer(int x, int y) const;
 
  private:
   pid_t pid_ = -1;
