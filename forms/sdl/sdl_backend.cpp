@@ -271,8 +271,11 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   // for that.
   const int width = impl_->wayland ? bounds.w - 1 : bounds.w;
   const int height = impl_->wayland ? bounds.h - 1 : bounds.h;
+  // SDL gives a Wayland window that is not resizable a fixed size (its least
+  // and greatest the same), which would keep the output's size from it.
+  const Uint32 resizable = impl_->wayland ? SDL_WINDOW_RESIZABLE : 0;
   impl_->window = SDL_CreateWindow(options.caption, bounds.x, bounds.y, width, height,
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | resizable);
   if (!impl_->window) Die("cannot create the window", SDL_GetError());
 #if MINDPEEK_HAVE_X11
   if (Is(driver, "x11")) {
@@ -315,6 +318,14 @@ void SdlBackend::Show() {
   if (impl_->wayland) AskCompositorForFullScreen(impl_->window);
 #endif
   SDL_RaiseWindow(impl_->window);
+  // A compositor may keep the full-screen state for when the surface is first
+  // shown (sway does): then a black frame shows it, already full screen.
+  if (impl_->wayland && !impl_->Covers()) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(impl_->window)) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      SDL_UpdateWindowSurface(impl_->window);
+    }
+  }
   impl_->AwaitFullScreen();
   impl_->FollowWindowSize();
 }

@@ -9,14 +9,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,7 +83,14 @@ void Await(const std::function<bool()>& done, const std::string& what,
              std::to_string(*program->WaitExit(0ms)) + "; its stderr: " + program->Stderr());
       }
     }
-    if (Clock::now() > deadline) Fail("timed out waiting for " + what);
+    if (Clock::now() > deadline) {
+      std::string told;
+      for (Program* program : alive) {
+        const std::string text = program->Stderr();
+        told += "\n--- " + text.substr(text.size() > 1500 ? text.size() - 1500 : 0);
+      }
+      Fail("timed out waiting for " + what + "; the desktop's stderr:" + told);
+    }
     std::this_thread::sleep_for(5ms);
   }
 }
@@ -233,6 +245,56 @@ bool Shows(const Shot& shot, Rgb colour, const Rect& area) {
   return false;
 }
 
+// Where MINDPEEK_DESKTOP_SHOTS names a folder, a screen that a test gave up
+// on is written there (as PPM) for a person to look at.
+void KeepForAPerson(const Shot& shot, const std::string& what) {
+  const char* folder = std::getenv("MINDPEEK_DESKTOP_SHOTS");
+  if (!folder || !*folder) return;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->name()) + "-" + what + ".ppm";
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) || c == '.' ? c : '_';
+  std::ofstream out(fs::path(folder) / name, std::ios::binary);
+  out << "P6\n" << shot.area.w << " " << shot.area.h << "\n255\n";
+  for (const Rgb p : shot.pixels) out << p.r << p.g << p.b;
+}
+
+// Weston's XWayland ends weston when the display number it picks has a
+// socket left behind by a server that is gone (as when a test kills its X
+// server, or a compositor ends without removing its XWayland's socket). Such
+// leftovers are removed first, as an X server removes them when it takes a
+// number: a socket that refuses connections, whose lock names no live process.
+bool LockIsStale(const fs::path& lock) {
+  std::ifstream in(lock);
+  long pid = 0;
+  if (!(in >> pid)) return !fs::exists(lock);
+  return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool Refuses(const fs::path& socketPath) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                       errno == ECONNREFUSED;
+  close(fd);
+  return refused;
+}
+
+void RemoveStaleDisplays() {
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/tmp/.X11-unix", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 2 || name[0] != 'X') continue;
+    const fs::path lock = "/tmp/.X" + name.substr(1) + "-lock";
+    if (Refuses(entry.path()) && LockIsStale(lock)) {
+      fs::remove(entry.path(), ignored);
+      fs::remove(lock, ignored);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The desktops.
 
@@ -261,6 +323,7 @@ class RealDesktop final : public Desktop {
  public:
   RealDesktop(XServer& server, Kind kind, Route route, int monitors)
       : server_(server), route_(route) {
+    RemoveStaleDisplays();
     const std::string display = server.Name();
     Write(user_.File("tint2rc"), kTint2Config);
     const std::string tint2 = "tint2 -c " + Quote(user_.File("tint2rc").string());
@@ -309,6 +372,35 @@ class RealDesktop final : public Desktop {
     }
   }
 
+  // Ended in turn and given time to clean up: a compositor killed outright
+  // leaves its XWayland socket behind, and weston crashes on such a socket
+  // when it later picks that display number.
+  ~RealDesktop() override {
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+      kill(-(*it)->Pid(), SIGTERM);
+      (*it)->WaitExit(5000ms);
+    }
+    processes_.clear();
+    RemoveStaleDisplays();
+  }
+
+  // Sway has moved its focus to the output named so, following the pointer.
+  void AwaitFocusedOutput(const std::string& output) {
+    Await(
+        [&] {
+          Program ask(
+              user_.Run("swaymsg -t get_outputs 1>&2", {"SWAYSOCK=" + session_.at("SWAYSOCK")}),
+              server_.Name());
+          if (ask.WaitExit(5000ms) != 0) return false;
+          const std::string outputs = ask.Stderr();
+          const std::size_t at = outputs.find("\"name\": \"" + output + "\"");
+          if (at == std::string::npos) return false;
+          const std::size_t next = outputs.find("\"name\": \"X11-", at + 1);
+          return outputs.substr(at, next - at).find("\"focused\": true") != std::string::npos;
+        },
+        "sway's focus on " + output, Alive());
+  }
+
   std::string ProgramCommand(const std::string&) const override {
     std::vector<std::string> environment;
     const auto pass = [&](const char* name) {
@@ -336,8 +428,13 @@ class RealDesktop final : public Desktop {
   }
 
   void AwaitPanel(const Rect& monitor = kMonitor) {
-    Await([&] { return Shows(server_.Grab(monitor), kPanelColour, monitor); }, "the panel",
-          Alive());
+    try {
+      Await([&] { return Shows(server_.Grab(monitor), kPanelColour, monitor); }, "the panel",
+            Alive());
+    } catch (const std::runtime_error&) {
+      KeepForAPerson(server_.Grab(server_.Screen()), "panel");
+      throw;
+    }
   }
 
   void StartSway(int monitors) {
@@ -453,19 +550,6 @@ Shot Look(Session& session, const Rect& monitor) {
     }
   }
   return shot;
-}
-
-// Where MINDPEEK_DESKTOP_SHOTS names a folder, a screen that a test gave up
-// on is written there (as PPM) for a person to look at.
-void KeepForAPerson(const Shot& shot, const std::string& what) {
-  const char* folder = std::getenv("MINDPEEK_DESKTOP_SHOTS");
-  if (!folder || !*folder) return;
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->name()) + "-" + what + ".ppm";
-  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) || c == '.' ? c : '_';
-  std::ofstream out(fs::path(folder) / name, std::ios::binary);
-  out << "P6\n" << shot.area.w << " " << shot.area.h << "\n255\n";
-  for (const Rgb p : shot.pixels) out << p.r << p.g << p.b;
 }
 
 // Waits until `problem` finds nothing wrong with the screen; the last
@@ -651,6 +735,112 @@ INSTANTIATE_TEST_SUITE_P(
                     DesktopCase{"WestonWayland", Kind::kWeston, Route::kWayland, true},
                     DesktopCase{"WestonXWayland", Kind::kWeston, Route::kXWayland, true}),
     [](const testing::TestParamInfo<DesktopCase>& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------
+// Two monitors of different sizes x the pointer on each: the trick opens on
+// the monitor the user is on, with the keyboard.
+
+// Xorg's dummy driver with two outputs side by side, both on from the start.
+std::string TwoMonitorXorgConfig() {
+  const auto monitor = [](const char* name, const Rect& m, const char* extra) {
+    const std::string mode = std::to_string(m.w) + "x" + std::to_string(m.h);
+    // A mode line of the size at 60 Hz (the dummy driver shows any timing).
+    const int hTotal = m.w + 160, vTotal = m.h + 30;
+    const double clock = hTotal * vTotal * 60 / 1e6;
+    return "Section \"Monitor\"\n  Identifier \"" + std::string(name) +
+           "\"\n  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\n  Modeline \"" + mode + "\" " +
+           std::to_string(clock) + " " + std::to_string(m.w) + " " + std::to_string(m.w + 40) +
+           " " + std::to_string(m.w + 100) + " " + std::to_string(hTotal) + " " +
+           std::to_string(m.h) + " " + std::to_string(m.h + 3) + " " + std::to_string(m.h + 9) +
+           " " + std::to_string(vTotal) + "\n  Option \"PreferredMode\" \"" + mode + "\"\n" +
+           extra + "EndSection\n";
+  };
+  return "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n  VideoRam 65536\n"
+         "  Option \"Monitor-DUMMY0\" \"left\"\n  Option \"Monitor-DUMMY1\" \"right\"\n"
+         "EndSection\n" +
+         monitor("left", kMonitor, "  Option \"Primary\" \"true\"\n") +
+         monitor("right", kSecondMonitor,
+                 "  Option \"Enable\" \"true\"\n  Option \"RightOf\" \"left\"\n") +
+         "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n  Monitor \"left\"\n"
+         "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n    Virtual " +
+         std::to_string(kSecondMonitor.Right()) + " " + std::to_string(kHeight) +
+         "\n  EndSubSection\nEndSection\n";
+}
+
+// Xorg needs no privileges with the dummy driver, and as root it would take a
+// console: it runs as the desktop's user, with its files in `dir`.
+ServerOptions TwoMonitorXorg(const TempDir& dir) {
+  const fs::path config = dir.Path() / "xorg.conf";
+  Write(config, TwoMonitorXorgConfig());
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read |
+                                  fs::perms::others_exec | fs::perms::group_read |
+                                  fs::perms::group_exec);
+  if (geteuid() == 0 && chown(dir.Path().c_str(), kNobody, kNobody) != 0) Fail("cannot chown");
+  ServerOptions options;
+  if (geteuid() == 0)
+    options.command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (const std::string& word :
+       {std::string("/usr/lib/xorg/Xorg"), std::string("-config"), config.string(),
+        std::string("-displayfd"), std::string("3"), std::string("-noreset"),
+        std::string("-nolisten"), std::string("tcp"), std::string("-novtswitch"),
+        std::string("-sharevts"), std::string("-logfile"), (dir.Path() / "xorg.log").string(),
+        std::string("-wr")}) {
+    options.command.push_back(word);
+  }
+  return options;
+}
+
+struct MonitorCase {
+  const char* name;
+  Kind kind;
+  Rect monitor;  // the one that holds the pointer
+};
+
+void PrintTo(const MonitorCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TwoMonitors : public testing::TestWithParam<MonitorCase> {};
+
+TEST_P(TwoMonitors, OpensFullScreenOnThePointersMonitorWithTheKeyboard) {
+  const MonitorCase& c = GetParam();
+  const bool wayland = c.kind == Kind::kSway;
+  TempDir serverDir("mindpeek-xorg");
+  const ServerOptions server =
+      wayland ? ServerOptions{kSecondMonitor.Right(), kHeight, {}} : TwoMonitorXorg(serverDir);
+  Session session(server, [&](XServer& x) {
+    auto desktop =
+        std::make_unique<RealDesktop>(x, c.kind, wayland ? Route::kWayland : Route::kX11, 2);
+    x.MovePointer(c.monitor.x + c.monitor.w / 2, c.monitor.y + c.monitor.h / 2);
+    if (wayland) desktop->AwaitFocusedOutput(c.monitor.x == 0 ? "X11-1" : "X11-2");
+    return desktop;
+  });
+  Glyphs glyphs;
+  AwaitScreen(
+      session, c.monitor, [&](const Shot& s) { return IntroProblem(s, c.monitor, glyphs); },
+      "intro covering the pointer's monitor");
+  if (!wayland) ExpectWindowIsMonitor(session, c.monitor);
+
+  // The keys reach it: Enter shows the table there, Escape ends it.
+  Park(session, c.monitor);
+  session.Key(XK_Return);
+  AwaitScreen(
+      session, c.monitor, [&](const Shot& s) { return TableProblem(s, c.monitor); },
+      "table on the pointer's monitor");
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(2000ms), 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, TwoMonitors,
+    testing::Values(MonitorCase{"Xfwm4Left", Kind::kXfwm4, kMonitor},
+                    MonitorCase{"Xfwm4Right", Kind::kXfwm4, kSecondMonitor},
+                    MonitorCase{"MutterX11Left", Kind::kMutterX11, kMonitor},
+                    MonitorCase{"MutterX11Right", Kind::kMutterX11, kSecondMonitor},
+                    MonitorCase{"SwayLeft", Kind::kSway, kMonitor},
+                    MonitorCase{"SwayRight", Kind::kSway, kSecondMonitor}),
+    [](const testing::TestParamInfo<MonitorCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace e2e
