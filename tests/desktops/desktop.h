@@ -93,7 +93,8 @@ inline void Await(const std::function<bool()>& done, const std::string& what,
 // prefix that runs a program as that user in a clean session environment.
 class User {
  public:
-  explicit User(const fs::path& program) : dir_("mindpeek-desktop") {
+  explicit User(const fs::path& program)
+      : dir_("mindpeek-desktop"), program_(dir_.Path() / program.filename()) {
     fs::create_directories(Home() / ".config");
     fs::create_directories(Runtime());
     fs::permissions(Runtime(), fs::perms::owner_all);
@@ -111,7 +112,7 @@ class User {
 
   fs::path Home() const { return dir_.Path() / "home"; }
   fs::path Runtime() const { return dir_.Path() / "runtime"; }
-  fs::path Program() const { return dir_.Path() / "program"; }
+  const fs::path& Program() const { return program_; }
   // A file of the test's, readable by the user.
   fs::path File(const std::string& name) const { return dir_.Path() / name; }
 
@@ -147,6 +148,7 @@ class User {
 
  private:
   TempDir dir_;
+  fs::path program_;
 };
 
 // What `fifo` receives, once its writer has closed it: a desktop's
