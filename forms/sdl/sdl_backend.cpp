@@ -13,6 +13,7 @@
 #include "forms/device_scale.h"
 #include "forms/fatal.h"
 #include "forms/sdl/desktop_scale.h"
+#include "forms/sdl/desktop_window.h"
 #include "forms/sdl/device_output.h"
 #include "forms/sdl/sdl_canvas.h"
 
@@ -60,17 +61,8 @@ void RequireDisplay() {
   if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   }
-  // Only the desktops the session names are tried, so that a missing one
-  // does not make its client library print warnings of its own.
-  if (!wanted || !*wanted) {
-    std::string drivers;
-    if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) {
-      drivers += drivers.empty() ? "wayland" : ",wayland";
-    }
-    if (drivers.empty())
-      Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (!ChooseDesktopDrivers()) {
+    Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
 #endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());
@@ -122,6 +114,7 @@ int Shift(Uint16 mod) {
 }  // namespace
 
 struct SdlBackend::Impl {
+  DesktopWindow desktop;
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
   // The screens' logical pixels to the canvas's device pixels.
@@ -199,21 +192,8 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
 #endif
   RequireDisplay();
   const char* driver = SDL_GetCurrentVideoDriver();
-  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-  if (Is(driver, "x11")) {
-    // Plain X11 shared memory: no OpenGL start-up, a fraction of the memory.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
-  // A borderless maximised window is not maximised under every Wayland shell;
-  // full-screen-desktop covers the output there.
-  flags |= Is(driver, "wayland") ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_MAXIMIZED;
-  // Where the desktop scales windows, the window gets its device pixels.
-  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-
-  SDL_Rect bounds{0, 0, 1024, 768};
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
-  impl_->window = SDL_CreateWindow(options.caption, bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  impl_->desktop = OpenDesktopWindow(options.caption);
+  impl_->window = impl_->desktop.window;
   if (!impl_->window) Die("cannot create the window", SDL_GetError());
 #if MINDPEEK_HAVE_X11
   if (Is(driver, "x11")) XSetIOErrorHandler(DisplayLost);
@@ -226,11 +206,13 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   SDL_StopTextInput();
 
   // On X11 the canvas is the window's shared-memory surface itself: one
-  // full-screen buffer less, and nothing to copy before it is shown. Either
-  // way it holds the window's device pixels. On Wayland the window's own
-  // surface has a pixel per unit of the window's size, which the desktop
-  // enlarges at a scale above 1, so the canvas is shown through a renderer
-  // at the drawable's size: right whatever scale the output turns out to have.
+  // full-screen buffer less, and nothing to copy before it is shown. Made
+  // before the window is shown, it is the monitor's size already; should the
+  // desktop give another, Show takes the new surface before anything is drawn.
+  // Either way it holds the window's device pixels. On Wayland the window's
+  // own surface has a pixel per unit of the window's size, which the desktop
+  // enlarges at a scale above 1, so the canvas is shown through a renderer at
+  // the drawable's size: right whatever scale the output turns out to have.
   impl_->scale = DesktopScale(impl_->window);
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(impl_->window, &width, &height);
@@ -255,8 +237,7 @@ double SdlBackend::ClientHeight() const {
 }
 
 void SdlBackend::Show() {
-  SDL_ShowWindow(impl_->window);
-  SDL_RaiseWindow(impl_->window);
+  ShowFullScreen(impl_->desktop);
   impl_->FollowWindowSize();
   impl_->Settle();
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -74,35 +75,36 @@ struct Difference {
 Difference Compare(const Shot& a, const Shot& b);
 std::string Describe(const Difference& d);
 
-// The desktop a test plays on: its screen in device pixels, and the DPI it
-// names for its programs (0: none, as on a bare X server).
-struct Desktop {
+// How a private X server is made: Xvfb of this size, or another server's
+// command line, which must take "-displayfd 3" (e.g. Xorg with the dummy
+// driver, for several monitors).
+struct ServerOptions {
   int width = kScreenWidth;
   int height = kScreenHeight;
+  std::vector<std::string> command;
+  // The DPI the desktop names for its programs (DesktopDpi); 0: none, as on a
+  // bare X server.
   int dpi = 0;
 };
 
-// A private X server of the desktop's screen size, on a display number it
-// picks itself (-displayfd), so that parallel tests never meet.
+// A private X server, on a display number it picks itself (-displayfd), so
+// that parallel tests never meet.
 class XServer {
  public:
-  explicit XServer(const Desktop& desktop = Desktop{});
+  explicit XServer(const ServerOptions& options = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   const std::string& Name() const { return name_; }
   Display* Connection() const { return display_; }
-  Rect Screen() const { return Rect{0, 0, width_, height_}; }
-
-  // A key press and release, with `modifiers` held around it.
-  void Key(KeySym key, std::initializer_list<KeySym> modifiers = {});
-  // Moves the pointer to (x, y) and clicks the left button there.
-  void Click(int x, int y);
+  // The whole screen, as the server has it now.
+  Rect Screen() const;
+  Shot Grab(const Rect& area) const;
+  // Moves the pointer there through XTest, once the server has done so.
+  void MovePointer(int x, int y) const;
 
  private:
-  int width_;
-  int height_;
   pid_t pid_ = -1;
   int logFd_ = -1;
   std::string name_;
@@ -110,9 +112,12 @@ class XServer {
 };
 
 // A program started through /bin/sh with DISPLAY set; its stderr is kept.
+// `environment` entries ("NAME=value") are added, replacing any of the same
+// name.
 class Program {
  public:
-  Program(const std::string& command, const std::string& display);
+  Program(const std::string& command, const std::string& display,
+          const std::vector<std::string>& environment = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -158,15 +163,34 @@ class DesktopDpi {
   int dpi_;
 };
 
+// What runs on the X server before the program, for as long as the program
+// runs: window managers, panels, compositors.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // Entries the program's environment gets on this desktop ("NAME=value").
+  virtual std::vector<std::string> ProgramEnvironment() const { return {}; }
+  // The command that starts the program on this desktop (e.g. as its user).
+  virtual std::string ProgramCommand(const std::string& launch) const { return launch; }
+};
+using DesktopMaker = std::function<std::unique_ptr<Desktop>(XServer&)>;
+
+// A viewable window titled `title` anywhere in the tree under the root (a
+// window manager puts its clients into frames of its own), or None.
+Window FindViewable(Display* display, const std::string& title);
+
 // One run of the program on its own X server.
 class Session {
  public:
   explicit Session(const std::string& launch = LaunchCommand());
-  explicit Session(const Desktop& desktop, const std::string& launch = LaunchCommand());
+  // The program started once `desktop` (if any) is up on a server made so.
+  Session(const ServerOptions& server, const DesktopMaker& desktop,
+          const std::string& launch = LaunchCommand());
   ~Session();
 
   Program& Prog() { return program_; }
   Display* X() const { return server_.Connection(); }
+  XServer& Server() { return server_; }
 
   // The program's top-level window, once it is viewable; fails if the program
   // ends first.
@@ -213,6 +237,7 @@ class Session {
 
   XServer server_;
   DesktopDpi dpi_;
+  std::unique_ptr<Desktop> desktop_;
   Program program_;
   Window window_ = None;
 };

@@ -25,7 +25,7 @@ void PrintTo(const Scale& scale, std::ostream* out) {
 // A Session's X server as the desktop of the round.
 class X11Desktop final : public ScaledDesktop {
  public:
-  explicit X11Desktop(const Desktop& desktop) : session_(desktop) {}
+  explicit X11Desktop(const ServerOptions& server) : session_(server, nullptr) {}
 
   // Where the program's window was when it first showed.
   const Rect& Window() const { return window_; }
@@ -52,7 +52,7 @@ class DesktopScale : public testing::TestWithParam<Scale> {};
 
 TEST_P(DesktopScale, ARoundPlaysAtTheDesktopsScale) {
   const int s = GetParam().s;
-  X11Desktop desktop(Desktop{kScreenWidth * s, kScreenHeight * s, GetParam().dpi});
+  X11Desktop desktop(ServerOptions{kScreenWidth * s, kScreenHeight * s, {}, GetParam().dpi});
   PlayRoundAtScale(desktop, s);
   EXPECT_EQ(desktop.Window(), desktop.Screen());
 }
