@@ -313,12 +313,22 @@ wm_menu = 0
 panel_dock = 0
 )";
 
+// The first monitor of a desktop: its size in device pixels, and the scale
+// the desktop gives it (Wayland compositors; X11 desktops name theirs in
+// Xft.dpi instead, see ServerOptions).
+struct Output {
+  int width = kWidth;
+  int height = kHeight;
+  int scale = 1;
+};
+
 class RealDesktop final : public Desktop {
  public:
   // Starts the desktop on `server` and waits until it is up, panel and all;
   // `program` is what ProgramCommand runs on it, through `route`.
-  RealDesktop(XServer& server, Kind kind, Route route, int monitors, const fs::path& program)
-      : server_(server), route_(route), user_(program) {
+  RealDesktop(XServer& server, Kind kind, Route route, int monitors, const fs::path& program,
+              const Output& first = {})
+      : server_(server), route_(route), user_(program), first_(first) {
     RemoveStaleDisplays();
     const std::string display = server.Name();
     Write(user_.File("tint2rc"), kTint2Config);
@@ -353,8 +363,9 @@ class RealDesktop final : public Desktop {
             user_.Run("dbus-run-session -- mutter --nested --wayland --wayland-display=mindpeek-0 "
                       "-- sh -c " +
                           Quote("env > " + Quote(fifo.string()) + "; exec " + tint2),
-                      {"MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(kWidth) + "x" +
-                       std::to_string(kHeight)}));
+                      {"MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(first_.width) + "x" +
+                           std::to_string(first_.height),
+                       "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + std::to_string(first_.scale)}));
         session_ = ReadEnvironment(fifo, Alive());
         AwaitPanel();
         break;
@@ -440,7 +451,8 @@ class RealDesktop final : public Desktop {
     return alive;
   }
 
-  void AwaitPanel(const Rect& monitor = kMonitor) {
+  void AwaitPanel() { AwaitPanel(Rect{0, 0, first_.width, first_.height}); }
+  void AwaitPanel(const Rect& monitor) {
     try {
       Await([&] { return Shows(server_.Grab(monitor), kPanelColour, monitor); }, "the panel",
             Alive());
@@ -452,8 +464,9 @@ class RealDesktop final : public Desktop {
 
   void StartSway(int monitors) {
     const fs::path fifo = user_.Fifo("session.env");
-    std::string config = "output X11-1 resolution " + std::to_string(kWidth) + "x" +
-                         std::to_string(kHeight) + " position 0,0\n";
+    std::string config = "output X11-1 resolution " + std::to_string(first_.width) + "x" +
+                         std::to_string(first_.height) + " position 0,0 scale " +
+                         std::to_string(first_.scale) + "\n";
     if (monitors > 1) {
       config += "output X11-2 resolution " + std::to_string(kSecondMonitor.w) + "x" +
                 std::to_string(kSecondMonitor.h) + " position " + std::to_string(kSecondMonitor.x) +
@@ -511,8 +524,9 @@ class RealDesktop final : public Desktop {
           "panel-color=0xffcc3366\npanel-position=top\n\n[autolaunch]\npath=" +
               tell.string() + "\n");
     Start(user_.Run(
-        "weston --backend=x11-backend.so --width=" + std::to_string(kWidth) +
-        " --height=" + std::to_string(kHeight) +
+        "weston --backend=x11-backend.so --width=" + std::to_string(first_.width / first_.scale) +
+        " --height=" + std::to_string(first_.height / first_.scale) +
+        " --scale=" + std::to_string(first_.scale) +
         " --use-pixman --socket=mindpeek-0 --config=" + Quote(user_.File("weston.ini").string())));
     session_ = ReadEnvironment(fifo, Alive());
     AwaitPanel();
@@ -524,6 +538,7 @@ class RealDesktop final : public Desktop {
   XServer& server_;
   Route route_;
   User user_;
+  Output first_;
   std::vector<std::unique_ptr<Program>> processes_;
   std::map<std::string, std::string> session_;
 };

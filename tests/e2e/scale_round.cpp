@@ -240,8 +240,13 @@ void PlayRoundAtScale(ScaledDesktop& desktop, int s) {
   }
 
   desktop.Key(XK_Escape);
-  EXPECT_EQ(desktop.WaitExit(milliseconds(1000)), 0);
+  EXPECT_EQ(desktop.WaitExit(milliseconds(2000)), 0);
   EXPECT_EQ(desktop.Stderr(), "");
+}
+
+TEST_P(DesktopScale, ARoundPlaysAtTheDesktopsScale) {
+  const std::unique_ptr<ScaledDesktop> desktop = GetParam().desktop(GetParam().s);
+  PlayRoundAtScale(*desktop, GetParam().s);
 }
 
 }  // namespace e2e

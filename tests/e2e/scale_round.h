@@ -10,7 +10,10 @@
 // Before the X headers, whose None macro GoogleTest's own None would meet.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/e2e/harness.h"
@@ -36,5 +39,26 @@ class ScaledDesktop {
 // Plays Enter, the three teleporters and Escape on `desktop`, whose scale is
 // `s`, and checks every screen on the way.
 void PlayRoundAtScale(ScaledDesktop& desktop, int s);
+
+// A row of the table of desktop scales: a desktop at scale `s`, the program
+// started on it. X11 desktops and their rows are in the end-to-end suite
+// (which the Windows build runs too, under wine), Wayland compositors and
+// theirs in the desktops' suite; each suite instantiates DesktopScale with
+// its own rows.
+struct ScaleCase {
+  const char* name;
+  int s;  // device pixels to a logical one
+  std::function<std::unique_ptr<ScaledDesktop>(int s)> desktop;
+};
+
+inline void PrintTo(const ScaleCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+inline std::string ScaleCaseName(const testing::TestParamInfo<ScaleCase>& c) {
+  return c.param.name;
+}
+
+class DesktopScale : public testing::TestWithParam<ScaleCase> {};
 
 }  // namespace e2e
