@@ -244,17 +244,18 @@ TEST_P(OnDesktop, CoversTheMonitorAndPlaysARound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, OnDesktop,
-    testing::Values(DesktopCase{"NoWindowManager", Kind::kNoWindowManager, Route::kX11},
-                    DesktopCase{"OpenboxTint2", Kind::kOpenbox, Route::kX11},
-                    DesktopCase{"Xfwm4XfcePanel", Kind::kXfwm4, Route::kX11},
-                    DesktopCase{"MutterX11Tint2", Kind::kMutterX11, Route::kX11},
-                    DesktopCase{"MutterWaylandBothVariables", Kind::kMutterWayland, Route::kWayland,
-                                true},
-                    DesktopCase{"MutterXWayland", Kind::kMutterWayland, Route::kXWayland, true},
-                    DesktopCase{"SwayWayland", Kind::kSway, Route::kWayland},
-                    DesktopCase{"SwayXWayland", Kind::kSway, Route::kXWayland},
-                    DesktopCase{"WestonWayland", Kind::kWeston, Route::kWayland, true},
-                    DesktopCase{"WestonXWayland", Kind::kWeston, Route::kXWayland, true}),
+    testing::Values(
+        DesktopCase{"NoWindowManager", Kind::kNoWindowManager, Route::kX11},
+        DesktopCase{"OpenboxTint2", Kind::kOpenbox, Route::kX11},
+        DesktopCase{"Xfwm4XfcePanel", Kind::kXfwm4, Route::kX11},
+        DesktopCase{"MutterX11Tint2", Kind::kMutterX11, Route::kX11},
+        DesktopCase{"MutterWaylandBothVariables", Kind::kMutterWayland, Route::kWayland, true},
+        DesktopCase{"MutterWaylandOnly", Kind::kMutterWayland, Route::kWaylandOnly, true},
+        DesktopCase{"MutterXWayland", Kind::kMutterWayland, Route::kXWayland, true},
+        DesktopCase{"SwayWayland", Kind::kSway, Route::kWayland},
+        DesktopCase{"SwayXWayland", Kind::kSway, Route::kXWayland},
+        DesktopCase{"WestonWayland", Kind::kWeston, Route::kWayland, true},
+        DesktopCase{"WestonXWayland", Kind::kWeston, Route::kXWayland, true}),
     [](const testing::TestParamInfo<DesktopCase>& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------------------
