@@ -294,8 +294,9 @@ inline void RemoveStaleDisplays() {
 
 enum class Kind { kNoWindowManager, kOpenbox, kXfwm4, kMutterX11, kMutterWayland, kSway, kWeston };
 // How the program reaches the desktop: plain X11, the compositor's own
-// Wayland with both variables set as its session sets them, or XWayland only.
-enum class Route { kX11, kWayland, kXWayland };
+// Wayland with both variables set as its session sets them, Wayland with no
+// DISPLAY at all, or XWayland only.
+enum class Route { kX11, kWayland, kWaylandOnly, kXWayland };
 
 inline const char* const kTint2Config = R"(rounded = 0
 border_width = 0
@@ -432,12 +433,14 @@ class RealDesktop final : public Desktop {
         environment.push_back(std::string(name) + "=" + it->second);
       }
     };
-    if (route_ != Route::kX11) {
+    if (route_ == Route::kWayland || route_ == Route::kXWayland) {
       pass("DISPLAY");
       pass("XAUTHORITY");
     }
-    if (route_ == Route::kWayland) pass("WAYLAND_DISPLAY");
-    return user_.Run(Quote(binary.string()) + (arguments.empty() ? "" : " " + arguments),
+    if (route_ == Route::kWayland || route_ == Route::kWaylandOnly) pass("WAYLAND_DISPLAY");
+    // The X server's DISPLAY, which every program gets, taken away again.
+    const std::string unset = route_ == Route::kWaylandOnly ? "env -u DISPLAY " : "";
+    return user_.Run(unset + Quote(binary.string()) + (arguments.empty() ? "" : " " + arguments),
                      environment);
   }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "forms/rounding.h"
 #include "tests/desktops/desktop.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/screen_reading.h"
@@ -89,13 +90,18 @@ const std::array<std::string, 4> kIntroLines = {
     "Нажмите Escape и живите спокойно...",
 };
 
-// The intro laid out for a window that is exactly `monitor`: the credit in
-// its top left-hand corner, the four lines centred on it as a block, and
-// black everywhere else on it, over panels and task bars too.
+// The intro laid out for a window that is exactly `monitor`, to the pixel:
+// the credit in its top left-hand corner, each of the four lines where the
+// program's own rounding puts it for that size (a window a pixel smaller
+// moves some of them), and black everywhere else on the monitor, over panels
+// and task bars too.
 std::string IntroProblem(const Shot& shot, const Rect& monitor, Glyphs& glyphs) {
+  // Each line's ink as the glyphs' own is taken (a faint edge pixel is not
+  // ink), the credit's as any pixel that is not black.
   std::vector<Rect> lines;
   for (const auto& [top, bottom] : InkRows(shot, monitor)) {
-    lines.push_back(NonBlackBounds(shot, Rect{monitor.x, top, monitor.w, bottom - top}));
+    const Rect band{monitor.x, top, monitor.w, bottom - top};
+    lines.push_back(lines.empty() ? NonBlackBounds(shot, band) : InkMask(shot, band).Bounds());
   }
   if (lines.size() != 1 + kIntroLines.size()) {
     return std::to_string(lines.size()) + " runs of rows with ink, not the credit and four lines";
@@ -107,19 +113,24 @@ std::string IntroProblem(const Shot& shot, const Rect& monitor, Glyphs& glyphs) 
   for (std::size_t k = 0; k < kIntroLines.size(); ++k) {
     const Glyphs::Text& text = glyphs.Render(kIntroLines[k], kLinePoints);
     const Rect& ink = lines[k + 1];
-    const double centre = ink.x - text.ink.area.x + text.width / 2;
-    const double top = ink.y - text.ink.area.y;
-    if (std::abs(centre - (monitor.x + monitor.w / 2.0)) > 1.5 ||
-        std::abs(ink.w - text.ink.area.w) > 2 ||
-        std::abs(top - (monitor.y + (monitor.h - 4 * h) / 2 + static_cast<double>(k) * h)) > 1) {
-      return "intro line " + std::to_string(k + 1) + " is not where the monitor's centre puts it";
+    const int left = monitor.x + forms::HalfRounded(monitor.w - text.width);
+    const int top =
+        monitor.y + forms::HalfRounded(monitor.h - 4 * h + 2 * static_cast<double>(k) * h);
+    if (ink.x != left + text.ink.area.x || ink.y != top + text.ink.area.y ||
+        ink.w != text.ink.area.w) {
+      return "intro line " + std::to_string(k + 1) +
+             " is not where the monitor's size puts it: ink at (" + std::to_string(ink.x) + ", " +
+             std::to_string(ink.y) + ") " + std::to_string(ink.w) + " wide, not at (" +
+             std::to_string(left + text.ink.area.x) + ", " + std::to_string(top + text.ink.area.y) +
+             ") " + std::to_string(text.ink.area.w) + " wide";
     }
   }
   return "";
 }
 
 // The table: its lattice, and the three teleporters at their places on the
-// monitor.
+// monitor, which pin the window's rectangle to the pixel (16 pixels from its
+// left, right and bottom edges, centred from top to bottom).
 std::string TableProblem(const Shot& shot, const Rect& monitor) {
   if (!FindLattice(Crop(shot, monitor))) return "no lattice";
   for (int i = 0; i < 3; ++i) {
@@ -233,17 +244,18 @@ TEST_P(OnDesktop, CoversTheMonitorAndPlaysARound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, OnDesktop,
-    testing::Values(DesktopCase{"NoWindowManager", Kind::kNoWindowManager, Route::kX11},
-                    DesktopCase{"OpenboxTint2", Kind::kOpenbox, Route::kX11},
-                    DesktopCase{"Xfwm4XfcePanel", Kind::kXfwm4, Route::kX11},
-                    DesktopCase{"MutterX11Tint2", Kind::kMutterX11, Route::kX11},
-                    DesktopCase{"MutterWaylandBothVariables", Kind::kMutterWayland, Route::kWayland,
-                                true},
-                    DesktopCase{"MutterXWayland", Kind::kMutterWayland, Route::kXWayland, true},
-                    DesktopCase{"SwayWayland", Kind::kSway, Route::kWayland},
-                    DesktopCase{"SwayXWayland", Kind::kSway, Route::kXWayland},
-                    DesktopCase{"WestonWayland", Kind::kWeston, Route::kWayland, true},
-                    DesktopCase{"WestonXWayland", Kind::kWeston, Route::kXWayland, true}),
+    testing::Values(
+        DesktopCase{"NoWindowManager", Kind::kNoWindowManager, Route::kX11},
+        DesktopCase{"OpenboxTint2", Kind::kOpenbox, Route::kX11},
+        DesktopCase{"Xfwm4XfcePanel", Kind::kXfwm4, Route::kX11},
+        DesktopCase{"MutterX11Tint2", Kind::kMutterX11, Route::kX11},
+        DesktopCase{"MutterWaylandBothVariables", Kind::kMutterWayland, Route::kWayland, true},
+        DesktopCase{"MutterWaylandOnly", Kind::kMutterWayland, Route::kWaylandOnly, true},
+        DesktopCase{"MutterXWayland", Kind::kMutterWayland, Route::kXWayland, true},
+        DesktopCase{"SwayWayland", Kind::kSway, Route::kWayland},
+        DesktopCase{"SwayXWayland", Kind::kSway, Route::kXWayland},
+        DesktopCase{"WestonWayland", Kind::kWeston, Route::kWayland, true},
+        DesktopCase{"WestonXWayland", Kind::kWeston, Route::kXWayland, true}),
     [](const testing::TestParamInfo<DesktopCase>& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------------------
