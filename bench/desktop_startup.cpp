@@ -33,7 +33,13 @@ struct Case {
   const char* name;
   Kind kind;
   Route route;
+  // The monitor in device pixels and its scale: on Wayland the output's, on
+  // X11 the Xft.dpi that the desktop names (96 x scale).
+  Output output = {};
 };
+
+// The desktop's scale 2 on a 2732 x 1536 monitor (1366 x 768 logical).
+constexpr Output kScale2{2 * kWidth, 2 * kHeight, 2};
 
 constexpr Case kCases[] = {
     {"NoWindowManager", Kind::kNoWindowManager, Route::kX11},
@@ -46,6 +52,9 @@ constexpr Case kCases[] = {
     {"SwayXWayland", Kind::kSway, Route::kXWayland},
     {"WestonWayland", Kind::kWeston, Route::kWayland},
     {"WestonXWayland", Kind::kWeston, Route::kXWayland},
+    {"NoWindowManagerScale2", Kind::kNoWindowManager, Route::kX11, kScale2},
+    {"MutterWaylandScale2", Kind::kMutterWayland, Route::kWayland, kScale2},
+    {"SwayWaylandScale2", Kind::kSway, Route::kWayland, kScale2},
 };
 
 struct Contender {
@@ -63,7 +72,7 @@ constexpr Contender kContenders[] = {
 using Row = std::pair<int, std::vector<Rgb>>;
 
 std::vector<Rgb> RowOf(const XServer& server, int y) {
-  return server.Grab(Rect{0, y, kMonitor.w, 1}).pixels;
+  return server.Grab(Rect{0, y, server.Screen().w, 1}).pixels;
 }
 
 bool Matches(const XServer& server, const std::vector<Row>& rows) {
@@ -74,10 +83,11 @@ bool Matches(const XServer& server, const std::vector<Row>& rows) {
 // The rows that tell the settled screen: the topmost and bottommost rows that
 // differ from the desktop without the program, the middle row, the last row.
 std::vector<Row> Learn(const XServer& server, const Shot& desktop) {
-  const Shot settled = server.Grab(kMonitor);
+  const Rect monitor = server.Screen();
+  const Shot settled = server.Grab(monitor);
   int top = -1, bottom = -1;
-  for (int y = 0; y < kMonitor.h; ++y) {
-    for (int x = 0; x < kMonitor.w; ++x) {
+  for (int y = 0; y < monitor.h; ++y) {
+    for (int x = 0; x < monitor.w; ++x) {
       if (settled.At(x, y) == desktop.At(x, y)) continue;
       if (top < 0) top = y;
       bottom = y;
@@ -85,7 +95,7 @@ std::vector<Row> Learn(const XServer& server, const Shot& desktop) {
     }
   }
   std::vector<Row> rows;
-  for (const int y : {top, bottom, kMonitor.h / 2, kMonitor.h - 1}) {
+  for (const int y : {top, bottom, monitor.h / 2, monitor.h - 1}) {
     if (y >= 0) rows.emplace_back(y, RowOf(server, y));
   }
   return rows;
@@ -114,11 +124,15 @@ std::string LoadAverage() {
 }
 
 void Measure(const Case& c, int runs) {
-  XServer server(ServerOptions{kMonitor.w, kMonitor.h, {}});
-  RealDesktop desktop(server, c.kind, c.route, 1, MINDPEEK_PROGRAM);
-  server.MovePointer(kMonitor.Right() - 1, kMonitor.Bottom() - 1);
+  const Rect monitor{0, 0, c.output.width, c.output.height};
+  const bool x11 = c.route == Route::kX11;
+  XServer server(ServerOptions{monitor.w, monitor.h, {}});
+  const DesktopDpi dpi(server.Name(), x11 && c.output.scale != 1 ? 96 * c.output.scale : 0);
+  RealDesktop desktop(server, c.kind, c.route, 1, MINDPEEK_PROGRAM,
+                      x11 ? Output{monitor.w, monitor.h, 1} : c.output);
+  server.MovePointer(monitor.Right() - 1, monitor.Bottom() - 1);
   std::this_thread::sleep_for(500ms);  // the desktop's own start-up, panel clock and all
-  const Shot bare = server.Grab(kMonitor);
+  const Shot bare = server.Grab(monitor);
 
   std::map<std::string, std::vector<Row>> learned;
   std::map<std::string, std::vector<double>> startup, rss;
