@@ -15,27 +15,22 @@ DeviceOutput::~DeviceOutput() {
   SDL_DestroyRenderer(renderer_);
 }
 
-void DeviceOutput::Show(const SdlCanvas& canvas) {
+void DeviceOutput::Show(SdlCanvas& canvas) {
   const int width = canvas.Width(), height = canvas.Height();
   if (!texture_ || width != width_ || height != height_) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
+    // Filled from the canvas's own pixels each time: a streaming texture
+    // would keep a full-screen buffer of its own besides.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width,
+                                 height);
     if (!texture_) Die("cannot draw in the window", SDL_GetError());
     width_ = width;
     height_ = height;
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+  const SDL_Surface* shown = canvas.WithPictures();
+  if (SDL_UpdateTexture(texture_, nullptr, shown->pixels, shown->pitch) != 0) {
     Die("cannot draw in the window", SDL_GetError());
   }
-  SDL_Surface* target =
-      SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
-  if (!target) Die("cannot draw in the window", SDL_GetError());
-  canvas.Compose(target);
-  SDL_FreeSurface(target);
-  SDL_UnlockTexture(texture_);
   // The texture is the drawable's size: the copy is one to one, never scaled.
   if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
     Die("cannot show the window", SDL_GetError());

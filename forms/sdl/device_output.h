@@ -20,7 +20,7 @@ class DeviceOutput {
 
   // Shows `canvas` (a canvas of its own, of the drawable's size) with its
   // pictures, one canvas pixel to one device pixel.
-  void Show(const SdlCanvas& canvas);
+  void Show(SdlCanvas& canvas);
 
  private:
   SDL_Renderer* renderer_ = nullptr;
