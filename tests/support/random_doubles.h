@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "forms/random.h"
+#include "table/symbol_table.h"
 
 namespace testing_support {
 
 // The value whose RandomBelow(n) is k, for any n that divides into k's slot.
 inline float Draw(std::int32_t k) {
-  return static_cast<float>((k + 0.5) / 314159.0);
+  return static_cast<float>((k + 0.5) / table::kRandomSlots);
 }
 
 class ScriptedRandom final : public forms::Random {
