@@ -135,7 +135,6 @@ class Form {
 
   // Picture controls, in the order added; their index is the click's index.
   PictureBox& AddPicture(const Image& image);
-  PictureBox& Picture(int index) { return *pictures_.at(static_cast<std::size_t>(index)); }
   int PictureCount() const { return static_cast<int>(pictures_.size()); }
 
   // Ends the program: once called, no handler runs again.
