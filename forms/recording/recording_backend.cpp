@@ -77,10 +77,6 @@ void RecordingBackend::FillRect(int x, int y, int width, int height, Color color
   ops_.push_back(op);
 }
 
-void RecordingBackend::AddPicture(const Image& image) {
-  pictures_.push_back(image);
-}
-
 void RecordingBackend::PlacePicture(int id, int left, int top, bool visible) {
   Op op;
   op.kind = Op::Kind::kPlacePicture;
