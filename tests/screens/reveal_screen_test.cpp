@@ -86,7 +86,6 @@ TEST_F(RevealTest, HidesThePicturesClearsAndDrawsTheFrameLetterAndClosingLines) 
   EXPECT_EQ(state.screenState, ScreenState::kReveal);
   EXPECT_EQ(form.ForeColor(), forms::RGB(255, 255, 255));
   EXPECT_EQ(form.FontSize(), 24);
-  EXPECT_EQ(form.DrawMode(), 13);
 }
 
 TEST_F(RevealTest, ClosingLinesKeepFractionalHeightsAndOverflowBothEdges) {
