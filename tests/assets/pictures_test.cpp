@@ -80,8 +80,6 @@ Gif ReadGif(const std::string& name) {
   return gif;
 }
 
-// How many pixels of a ring carry each level.
-
 struct PictureCase {
   const char* name;
   const char* file;

@@ -23,8 +23,6 @@ using testing_support::kRings;
 using testing_support::kSide;
 using testing_support::RingOf;
 
-// How many pixels of a ring carry each level.
-
 struct Teleporter {
   const char* name;
   int index;                           // the order of assets::TeleporterGif
