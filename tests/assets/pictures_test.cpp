@@ -88,17 +88,20 @@ struct PictureCase {
   std::map<int, Mix> speckle;  // the rings that are not solid
 };
 
-std::array<std::uint32_t, 16> Ramp(int shift, std::array<std::uint32_t, 16> values) {
-  for (std::uint32_t& value : values) value = (0x040204u & ~(0xFFu << shift)) | value << shift;
+std::array<std::uint32_t, 16> Ramp(int shift, const std::array<std::uint8_t, 16>& levels) {
+  std::array<std::uint32_t, 16> values{};
+  for (std::size_t level = 0; level < values.size(); ++level) {
+    values[level] = (0x040204u & ~(0xFFu << shift)) | std::uint32_t{levels[level]} << shift;
+  }
   return values;
 }
 
 const PictureCase kPictures[] = {
-    {"Red", "teleporter_red.gif", 0, Ramp(16, testing_support::kRedBlueRamp),
+    {"Red", "teleporter_red.gif", 0, Ramp(16, assets::kRedBlueRamp),
      testing_support::kRedBlueSpeckle},
-    {"Green", "teleporter_green.gif", 1, Ramp(8, testing_support::kGreenRamp),
+    {"Green", "teleporter_green.gif", 1, Ramp(8, assets::kGreenRamp),
      testing_support::kGreenSpeckle},
-    {"Blue", "teleporter_blue.gif", 2, Ramp(0, testing_support::kRedBlueRamp),
+    {"Blue", "teleporter_blue.gif", 2, Ramp(0, assets::kRedBlueRamp),
      testing_support::kRedBlueSpeckle},
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frm_main.h"
+#include "assets/artwork.h"
 #include "forms/form.h"
 #include "forms/random.h"
 #include "forms/recording/recording_backend.h"
@@ -25,11 +26,10 @@
 
 namespace {
 
+using assets::kPictureSide;
 using forms::Op;
 using screens::ScreenState;
 using testing_support::CountingRandom;
-
-constexpr int kPictureSide = 126;
 
 // ---------------------------------------------------------------------------
 // Reading the input front to back, so that a corpus file can be written by

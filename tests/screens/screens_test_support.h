@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/artwork.h"
 #include "forms/form.h"
 #include "forms/recording/recording_backend.h"
 
@@ -24,7 +25,7 @@ inline std::vector<std::string> Described(const std::vector<forms::Op>& ops) {
   return out;
 }
 
-inline forms::Image Picture(int side = 126) {
+inline forms::Image Picture(int side = assets::kPictureSide) {
   return forms::Image{side, side, std::vector<std::uint32_t>(static_cast<size_t>(side * side))};
 }
 

@@ -25,23 +25,23 @@ using testing_support::RingOf;
 
 struct Teleporter {
   const char* name;
-  int index;                           // the order of assets::TeleporterGif
-  int shift;                           // where the ramp's channel lies in 0xRRGGBB
-  std::array<std::uint32_t, 16> ramp;  // the channel's value by level
-  std::map<int, Mix> speckle;          // the rings that are not solid
+  int index;                          // the order of assets::TeleporterGif
+  int shift;                          // where the ramp's channel lies in 0xRRGGBB
+  std::array<std::uint8_t, 16> ramp;  // the channel's value by level
+  std::map<int, Mix> speckle;         // the rings that are not solid
 };
 
 const Teleporter kTeleporters[] = {
-    {"Red", 0, 16, testing_support::kRedBlueRamp, testing_support::kRedBlueSpeckle},
-    {"Green", 1, 8, testing_support::kGreenRamp, testing_support::kGreenSpeckle},
-    {"Blue", 2, 0, testing_support::kRedBlueRamp, testing_support::kRedBlueSpeckle},
+    {"Red", 0, 16, assets::kRedBlueRamp, testing_support::kRedBlueSpeckle},
+    {"Green", 1, 8, assets::kGreenRamp, testing_support::kGreenSpeckle},
+    {"Blue", 2, 0, assets::kRedBlueRamp, testing_support::kRedBlueSpeckle},
 };
 
 // Level `level` of a picture as an opaque pixel: the ramp in its channel, the
 // other two channels as in level 0, RGB(4, 2, 4).
 std::uint32_t Colour(const Teleporter& t, int level) {
   const std::uint32_t others = 0x040204u & ~(0xFFu << t.shift);
-  return 0xFF000000u | others | t.ramp[static_cast<size_t>(level)] << t.shift;
+  return 0xFF000000u | others | std::uint32_t{t.ramp[static_cast<size_t>(level)]} << t.shift;
 }
 
 // Each pixel's level, or -1 where the colour is none of the picture's.
