@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,9 @@
 
 namespace {
 
-using testing_support::Mix;
-
 using testing_support::kLast;
-using testing_support::kRings;
 using testing_support::kSide;
-using testing_support::RingOf;
+using testing_support::Mix;
 
 // The picture as read from its file.
 struct Gif {
@@ -96,7 +94,6 @@ class PictureTest : public testing::TestWithParam<PictureCase> {
     gif_ = ReadGif(GetParam().file);
     ASSERT_EQ(gif_.levels.size(), std::size_t{kSide * kSide});
   }
-  int Level(int x, int y) const { return gif_.levels[static_cast<std::size_t>(y * kSide + x)]; }
 
   Gif gif_;
 };
@@ -130,24 +127,8 @@ TEST_P(PictureTest, ColoursAreTheRampByLevel) {
 }
 
 TEST_P(PictureTest, EveryPixelFollowsTheRingRules) {
-  std::map<int, Mix> rings;
-  std::map<int, int> used;
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const int level = Level(x, y);
-      ++used[level];
-      const int ring = RingOf(x, y);
-      if (ring < 0) {
-        ASSERT_EQ(level, 0) << "margin or centre at (" << x << ", " << y << ")";
-      } else {
-        ++rings[ring][level];
-      }
-    }
-  }
-  for (int ring = 0; ring < kRings; ++ring) {
-    EXPECT_EQ(rings[ring], testing_support::ExpectedMix(GetParam().speckle, ring))
-        << "ring " << ring;
-  }
+  testing_support::ExpectRingRules(gif_.levels, GetParam().speckle);
+  const std::set<int> used(gif_.levels.begin(), gif_.levels.end());
   EXPECT_EQ(used.size(), std::size_t{16}) << "every colour occurs";
 }
 

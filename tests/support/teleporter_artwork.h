@@ -4,6 +4,8 @@
 // written here apart from the generator's own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -43,6 +45,27 @@ inline Mix ExpectedMix(const std::map<int, Mix>& speckle, int ring) {
   const auto speckled = speckle.find(ring);
   if (speckled != speckle.end()) return speckled->second;
   return {{ring + 1, 4 * (kLast - 2 * ring)}};
+}
+
+// Checks a picture's levels (row-major, kSide x kSide) against the ring rule:
+// the margin and the centre all level 0, each ring the mix `speckle` gives it.
+inline void ExpectRingRules(const std::vector<int>& levels, const std::map<int, Mix>& speckle) {
+  ASSERT_EQ(levels.size(), std::size_t{kSide * kSide});
+  std::map<int, Mix> rings;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int level = levels[static_cast<std::size_t>(y * kSide + x)];
+      const int ring = RingOf(x, y);
+      if (ring < 0) {
+        ASSERT_EQ(level, 0) << "margin or centre at (" << x << ", " << y << ")";
+      } else {
+        ++rings[ring][level];
+      }
+    }
+  }
+  for (int ring = 0; ring < kRings; ++ring) {
+    EXPECT_EQ(rings[ring], ExpectedMix(speckle, ring)) << "ring " << ring;
+  }
 }
 
 }  // namespace testing_support

@@ -17,11 +17,8 @@
 namespace forms::win32 {
 namespace {
 
-using testing_support::Mix;
-
-using testing_support::kRings;
 using testing_support::kSide;
-using testing_support::RingOf;
+using testing_support::Mix;
 
 struct Teleporter {
   const char* name;
@@ -72,23 +69,14 @@ TEST_P(TeleporterPictureTest, EveryPixelIsItsLevelsColourRingByRing) {
   ASSERT_EQ(image.width, kSide);
   ASSERT_EQ(image.height, kSide);
   const std::vector<int> levels = Levels(t, image);
-  std::map<int, Mix> rings;
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      const int level = levels[static_cast<size_t>(y * kSide + x)];
-      ASSERT_GE(level, 0) << std::hex << "colour " << image.argb[static_cast<size_t>(y * kSide + x)]
-                          << std::dec << " at (" << x << ", " << y << ")";
-      const int ring = RingOf(x, y);
-      if (ring < 0) {
-        ASSERT_EQ(level, 0) << "margin or centre at (" << x << ", " << y << ")";
-      } else {
-        ++rings[ring][level];
-      }
+      const std::size_t i = static_cast<size_t>(y * kSide + x);
+      ASSERT_GE(levels[i], 0) << std::hex << "colour " << image.argb[i] << std::dec << " at (" << x
+                              << ", " << y << ")";
     }
   }
-  for (int ring = 0; ring < kRings; ++ring) {
-    EXPECT_EQ(rings[ring], testing_support::ExpectedMix(t.speckle, ring)) << "ring " << ring;
-  }
+  testing_support::ExpectRingRules(levels, t.speckle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Teleporters, TeleporterPictureTest, ::testing::ValuesIn(kTeleporters),
