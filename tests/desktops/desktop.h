@@ -475,8 +475,11 @@ class RealDesktop final : public Desktop {
                 std::to_string(kSecondMonitor.h) + " position " + std::to_string(kSecondMonitor.x) +
                 ",0\n";
     }
+    // The bar has no status command: with one that ends at once, swaybar 1.7
+    // now and then (one start in some fifty with two outputs, under load)
+    // spins on the processor and never draws itself.
     config +=
-        "bar {\n  position top\n  status_command echo panel\n  colors {\n"
+        "bar {\n  position top\n  colors {\n"
         "    background #cc3366\n  }\n}\n"
         "exec env > " +
         Quote(fifo.string()) + "\n";
