@@ -139,6 +139,7 @@ ScaleCase OnCompositor(const char* name, Kind kind, bool drawsPointer, int s) {
 INSTANTIATE_TEST_SUITE_P(Wayland, DesktopScale,
                          testing::Values(OnCompositor("SwayScale1", Kind::kSway, false, 1),
                                          OnCompositor("SwayScale2", Kind::kSway, false, 2),
+                                         OnCompositor("WestonScale2", Kind::kWeston, true, 2),
                                          OnCompositor("MutterScale2", Kind::kMutterWayland, true,
                                                       2)),
                          ScaleCaseName);
