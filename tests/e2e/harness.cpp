@@ -118,6 +118,17 @@ int Shift(unsigned long mask) {
   return shift;
 }
 
+// One channel of `pixel` as 8 bits, whatever its width on the screen: the
+// top 8 of a 10-bit channel, which hold the 8 bits that were drawn.
+std::uint8_t Channel(unsigned long pixel, unsigned long mask, int shift) {
+  const unsigned long value = (pixel & mask) >> shift;
+  int bits = 0;
+  for (unsigned long m = mask >> shift; m & 1; m >>= 1) ++bits;
+  if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
+  return static_cast<std::uint8_t>(
+      bits > 0 ? (value * 255 + ((1ul << bits) - 1) / 2) / ((1ul << bits) - 1) : 0);
+}
+
 }  // namespace
 
 Difference Compare(const Shot& a, const Shot& b) {
@@ -145,7 +156,7 @@ std::string Describe(const Difference& d) {
          std::to_string(d.bounds.h);
 }
 
-XServer::XServer() {
+XServer::XServer(const ServerOptions& options) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) FailErrno("pipe");
   // The display number comes back on descriptor 3 of the server.
@@ -162,14 +173,19 @@ XServer::XServer() {
   posix_spawn_file_actions_adddup2(&actions, writeEnd, kReadyFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, kReadyFd + 1);
 
-  const std::string screen =
-      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) +
+                             "x" + std::to_string(options.depth);
   // -wr: a white root, so that a window that never paints does not pass for
   // the program's black.
-  const char* argv[] = {"Xvfb",      "-displayfd", "3",        "-screen", "0",    screen.c_str(),
-                        "-nolisten", "tcp",        "-noreset", "-wr",     nullptr};
+  std::vector<const char*> argv = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
+                                   screen.c_str(), "-nolisten",  "tcp", "-noreset", "-wr"};
+  if (!options.authority.empty()) {
+    argv.push_back("-auth");
+    argv.push_back(options.authority.c_str());
+  }
+  argv.push_back(nullptr);
   const int spawned =
-      posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+      posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (writeEnd != ready[1]) close(writeEnd);
   close(ready[1]);
@@ -194,10 +210,16 @@ XServer::XServer() {
   name_ = ":" + number;
 
   XSetErrorHandler(IgnoreXError);
+  if (!options.cookie.empty()) {
+    static char kProtocol[] = "MIT-MAGIC-COOKIE-1";
+    XSetAuthorization(kProtocol, sizeof kProtocol - 1, const_cast<char*>(options.cookie.data()),
+                      static_cast<int>(options.cookie.size()));
+  }
   while (!(display_ = XOpenDisplay(name_.c_str()))) {
     if (Remaining(deadline) == 0) Fail("Xvfb on " + name_ + " does not answer");
     std::this_thread::sleep_for(kPollInterval);
   }
+  if (!options.cookie.empty()) XSetAuthorization(nullptr, 0, nullptr, 0);
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
     Fail("Xvfb on " + name_ + " has no XTEST");
@@ -296,7 +318,8 @@ std::string LaunchCommand() {
   return quoted + "'";
 }
 
-Session::Session(const std::string& launch) : program_(launch, server_.Name()) {}
+Session::Session(const std::string& launch, const ServerOptions& server)
+    : server_(server), program_(launch, server_.Name()) {}
 
 Session::~Session() = default;
 
@@ -359,9 +382,8 @@ Shot Session::Grab(const Rect& area) const {
         pixel = XGetPixel(image, x, y);
       }
       shot.pixels[static_cast<std::size_t>(y * area.w + x)] =
-          Rgb{static_cast<std::uint8_t>((pixel & image->red_mask) >> rs),
-              static_cast<std::uint8_t>((pixel & image->green_mask) >> gs),
-              static_cast<std::uint8_t>((pixel & image->blue_mask) >> bs)};
+          Rgb{Channel(pixel, image->red_mask, rs), Channel(pixel, image->green_mask, gs),
+              Channel(pixel, image->blue_mask, bs)};
     }
   }
   XDestroyImage(image);

@@ -74,11 +74,22 @@ struct Difference {
 Difference Compare(const Shot& a, const Shot& b);
 std::string Describe(const Difference& d);
 
+// How a private X server is started: 24 bits of colour and open to every
+// local client unless a test asks otherwise.
+struct ServerOptions {
+  int depth = 24;
+  // Where set, the server only lets in clients that know this cookie
+  // (MIT-MAGIC-COOKIE-1, 16 bytes), read from the file `authority`, which the
+  // caller writes; the harness's own connection gives the cookie.
+  std::string authority = {};
+  std::string cookie = {};
+};
+
 // A private X server of the screen size, on a display number it picks itself
 // (-displayfd), so that parallel tests never meet.
 class XServer {
  public:
-  XServer();
+  explicit XServer(const ServerOptions& options = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -125,7 +136,7 @@ std::string LaunchCommand();
 // One run of the program on its own X server.
 class Session {
  public:
-  explicit Session(const std::string& launch = LaunchCommand());
+  explicit Session(const std::string& launch = LaunchCommand(), const ServerOptions& server = {});
   ~Session();
 
   Program& Prog() { return program_; }

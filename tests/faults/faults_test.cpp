@@ -1,21 +1,32 @@
-// The real program when the platform fails it: no display, no usable font,
-// the X server gone, another window over it, the window resized. Each case
-// states what a person sees (or what the program prints and how it ends) and
-// checks it on the real binary under a private Xvfb.
+// The real program when the platform fails it: no display, a display that
+// refuses it, no usable font or a damaged one, the X server gone, another
+// window over it, the window resized, a storm of input, too few descriptors,
+// screens of other depths. Each case states what a person sees (or what the
+// program prints and how it ends) and checks it on the real binary under a
+// private Xvfb.
 #include <X11/keysym.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +34,7 @@
 #include "tests/e2e/harness.h"
 #include "tests/e2e/screen_reading.h"
 #include "tests/faults/played.h"
+#include "tests/faults/storms.h"
 
 namespace e2e {
 namespace {
@@ -52,6 +64,23 @@ void ExpectOneClearLine(const std::string& stderrText, const std::string& about)
   EXPECT_EQ(lines[0].rfind("mindpeek: ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(about), std::string::npos) << lines[0];
   EXPECT_EQ(stderrText.back(), '\n');
+}
+
+// The rows that judge the desktop build's own SDL back end (its fonts, its
+// event loop, its X connection) say so when another program is under test.
+bool AnotherProgramUnderTest() {
+  const char* launch = std::getenv("MINDPEEK_E2E_LAUNCH");
+  return launch && *launch;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 // A display number that no X server holds on this machine now.
@@ -110,6 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Fonts: fontconfig pointed at a configuration of the test's own.
 
+// A copy of DejaVu Sans Mono made by the test, broken as fonts on real disks
+// are; its character map still lists every letter.
+enum class Made {
+  kNone,
+  kOutlinesOverwritten,   // the glyph outlines are garbage: FreeType refuses them
+  kOutlinesEmptied,       // every outline has no contours: letters without ink
+  kTruncatedAfterCaching  // cut to nothing after fontconfig's cache listed it
+};
+
 struct FontCase {
   const char* name;
   // Faces the configuration lists, from fonts-dejavu-core; none at all for an
@@ -117,7 +155,61 @@ struct FontCase {
   std::vector<const char*> faces;
   bool missing = false;
   bool plays = false;  // the fallback works; otherwise one line and status 1
+  // A made face, in a folder listed before the faces above.
+  Made made = Made::kNone;
+  // When the program ends: the whole line, with {made} for the made face's
+  // path. Empty: one line that names the font.
+  std::string line = {};
 };
+
+const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu";
+
+// The bytes of the 'glyf' table (every glyph's outline) in a TrueType file,
+// as (offset, length): the table directory after the 12-byte header holds
+// 16-byte records of tag, checksum, offset and length, big-endian.
+std::pair<std::size_t, std::size_t> GlyfTable(const std::string& font) {
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(font[at]) << 8 |
+                                    static_cast<unsigned char>(font[at + 1]));
+  };
+  const auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+  const std::size_t tables = u16(4);
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t record = 12 + 16 * i;
+    if (font.compare(record, 4, "glyf") == 0) return {u32(record + 8), u32(record + 12)};
+  }
+  throw std::runtime_error("no glyf table");
+}
+
+// fontconfig's first choice for the program's fallback pattern under
+// `config`, with `dir`'s cache written (the program itself never writes one).
+std::string FirstChoice(const fs::path& config, const fs::path& cachedDir) {
+  FcConfig* fc = FcConfigCreate();
+  EXPECT_TRUE(FcConfigParseAndLoad(fc, reinterpret_cast<const FcChar8*>(config.c_str()), FcTrue));
+  if (!cachedDir.empty()) {
+    FcCache* cache =
+        FcDirCacheRead(reinterpret_cast<const FcChar8*>(cachedDir.c_str()), FcTrue, fc);
+    EXPECT_NE(cache, nullptr) << "no cache written for " << cachedDir;
+    if (cache) FcDirCacheUnload(cache);
+  }
+  FcConfigBuildFonts(fc);
+  FcPattern* pattern =
+      FcNameParse(reinterpret_cast<const FcChar8*>("monospace:lang=ru:spacing=mono"));
+  FcConfigSubstitute(fc, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(fc, pattern, FcFalse, nullptr, &result);
+  std::string first;
+  FcChar8* file = nullptr;
+  if (sorted && sorted->nfont > 0 &&
+      FcPatternGetString(sorted->fonts[0], FC_FILE, 0, &file) == FcResultMatch) {
+    first = reinterpret_cast<const char*>(file);
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(fc);
+  return first;
+}
 
 void PrintTo(const FontCase& c, std::ostream* out) {
   *out << c.name;
@@ -127,22 +219,40 @@ class Fonts : public testing::TestWithParam<FontCase> {};
 
 TEST_P(Fonts, FallBackOrEndWithOneLine) {
   const FontCase& c = GetParam();
+  if (c.made != Made::kNone && AnotherProgramUnderTest()) {
+    GTEST_SKIP() << "a face the desktop build's font lookup is given";
+  }
   TempDir dir("mindpeek-faults");
   const fs::path faces = dir.Path() / "faces";
   fs::create_directory(faces);
-  for (const char* face : c.faces) {
-    fs::create_symlink(fs::path("/usr/share/fonts/truetype/dejavu") / face, faces / face);
+  for (const char* face : c.faces) fs::create_symlink(kDejaVu / face, faces / face);
+  const fs::path made = dir.Path() / "first";
+  const fs::path madeFace = made / "DejaVuSansMono.ttf";
+  if (c.made != Made::kNone) {
+    fs::create_directory(made);
+    std::string font = ReadWhole(kDejaVu / "DejaVuSansMono.ttf");
+    const auto [at, length] = GlyfTable(font);
+    if (c.made == Made::kOutlinesOverwritten) font.replace(at, length, length, '\xFF');
+    if (c.made == Made::kOutlinesEmptied) font.replace(at, length, length, '\0');
+    WriteWhole(madeFace, font);
   }
   const fs::path config = dir.Path() / "fonts.conf";
   if (!c.missing) {
     std::ofstream out(config);
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
         << "<fontconfig>\n";
-    if (!c.faces.empty()) {
-      out << "  <dir>" << faces.string() << "</dir>\n"
-          << "  <cachedir>" << (dir.Path() / "cache").string() << "</cachedir>\n";
+    if (c.made != Made::kNone) out << "  <dir>" << made.string() << "</dir>\n";
+    if (!c.faces.empty()) out << "  <dir>" << faces.string() << "</dir>\n";
+    if (c.made != Made::kNone || !c.faces.empty()) {
+      out << "  <cachedir>" << (dir.Path() / "cache").string() << "</cachedir>\n";
     }
     out << "</fontconfig>\n";
+  }
+  if (c.made != Made::kNone) {
+    // The made face is the one fontconfig prefers, or the row shows nothing.
+    const bool cached = c.made == Made::kTruncatedAfterCaching;
+    ASSERT_EQ(FirstChoice(config, cached ? made : fs::path()), madeFace.string());
+    if (cached) fs::resize_file(madeFace, 0);
   }
 
   Session session("env FONTCONFIG_FILE=" + config.string() + " " + LaunchCommand());
@@ -150,7 +260,13 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
     const std::optional<int> status = session.Prog().WaitExit(1000ms);
     ASSERT_TRUE(status) << "still running after a second";
     EXPECT_EQ(*status, 1);
-    ExpectOneClearLine(session.Prog().Stderr(), "font");
+    if (c.line.empty()) {
+      ExpectOneClearLine(session.Prog().Stderr(), "font");
+    } else {
+      std::string line = c.line;
+      line.replace(line.find("{made}"), 6, madeFace.string());
+      EXPECT_EQ(session.Prog().Stderr(), line + "\n");
+    }
     return;
   }
   // The fallback face draws the intro; the trick goes on and ends as usual.
@@ -169,8 +285,337 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FontCase{"NoFaceAtAll", {}},
                     FontCase{"OnlyAProportionalFace", {"DejaVuSans.ttf"}},
                     FontCase{"OnlyAMonospacedFace", {"DejaVuSansMono.ttf"}, false, true},
-                    FontCase{"ConfigurationFileMissing", {}, true, true}),
+                    FontCase{"ConfigurationFileMissing", {}, true, true},
+                    FontCase{"DamagedOutlinesBeforeTheRealFace",
+                             {"DejaVuSansMono.ttf"},
+                             false,
+                             true,
+                             Made::kOutlinesOverwritten},
+                    FontCase{"OnlyDamagedOutlines",
+                             {},
+                             false,
+                             false,
+                             Made::kOutlinesOverwritten,
+                             "mindpeek: no usable font: {made}: \"A\" does not load at 8.25 pt"},
+                    FontCase{"EmptyOutlinesBeforeTheRealFace",
+                             {"DejaVuSansMono.ttf"},
+                             false,
+                             true,
+                             Made::kOutlinesEmptied},
+                    FontCase{"OnlyEmptyOutlines",
+                             {"DejaVuSans.ttf"},
+                             false,
+                             false,
+                             Made::kOutlinesEmptied,
+                             "mindpeek: no usable font: {made}: \"A\" draws nothing at 8.25 pt"},
+                    FontCase{"ZeroLengthFileBeforeTheRealFace",
+                             {"DejaVuSansMono.ttf"},
+                             false,
+                             true,
+                             Made::kTruncatedAfterCaching},
+                    FontCase{"OnlyAZeroLengthFile",
+                             {},
+                             false,
+                             false,
+                             Made::kTruncatedAfterCaching,
+                             "mindpeek: no usable font: {made}: the file is empty"}),
     [](const testing::TestParamInfo<FontCase>& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------
+// An X server that refuses the program: one line with the server's reason.
+
+// An authority file of one entry that fits every display: family FamilyWild
+// (0xFFFF), no address, no display number, then the protocol's name and the
+// cookie; every field is a 16-bit big-endian length and its bytes.
+void WriteAuthority(const fs::path& path, const std::string& cookie) {
+  std::string entry;
+  const auto field = [&](const std::string& bytes) {
+    entry += static_cast<char>(bytes.size() >> 8);
+    entry += static_cast<char>(bytes.size() & 0xFF);
+    entry += bytes;
+  };
+  entry += "\xFF\xFF";  // FamilyWild
+  field("");            // address
+  field("");            // display number
+  field("MIT-MAGIC-COOKIE-1");
+  field(cookie);
+  WriteWhole(path, entry);
+}
+
+std::string RandomCookie() {
+  std::random_device random;
+  std::string cookie(16, '\0');
+  for (char& c : cookie) c = static_cast<char>(random());
+  return cookie;
+}
+
+struct RefusedCase {
+  const char* name;
+  bool wrongCookie;  // the program offers a cookie the server does not know; else none
+  // Everyone let in (`xhost +`), then access control back on (`xhost -`).
+  bool accessControlAgain;
+  const char* reason;  // the server's own words
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, EndsWithTheServersReasonInOneLine) {
+  const RefusedCase& c = GetParam();
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own X connection";
+  TempDir dir("mindpeek-faults");
+  const std::string cookie = RandomCookie();
+  const fs::path serverAuthority = dir.Path() / "server";
+  WriteAuthority(serverAuthority, cookie);
+  XServer server(ServerOptions{24, serverAuthority.string(), cookie});
+  if (c.accessControlAgain) {
+    XDisableAccessControl(server.Connection());
+    XEnableAccessControl(server.Connection());
+    XSync(server.Connection(), False);
+  }
+  const fs::path offered = dir.Path() / "offered";
+  if (c.wrongCookie) {
+    std::string wrong = cookie;
+    for (char& b : wrong) b = static_cast<char>(~b);
+    WriteAuthority(offered, wrong);
+  }
+
+  Program program("env XAUTHORITY=" + offered.string() + " " + LaunchCommand(), server.Name());
+  const std::optional<int> status = program.WaitExit(1000ms);
+  ASSERT_TRUE(status) << "still running after a second; stderr: " << program.Stderr();
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(program.Stderr(), "mindpeek: cannot open the display " + server.Name() +
+                                  ": the X server refused the connection (" + c.reason + ")\n");
+}
+
+constexpr const char* kNoProtocol =
+    "Authorization required, but no authorization protocol specified";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Refused,
+    testing::Values(RefusedCase{"NoCookie", false, false, kNoProtocol},
+                    RefusedCase{"WrongCookie", true, false, "Invalid MIT-MAGIC-COOKIE-1 key"},
+                    RefusedCase{"AccessControlBackOn", false, true, kNoProtocol}),
+    [](const testing::TestParamInfo<RefusedCase>& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------
+// A storm of input: a stuck button or a bouncing key. Nothing the program
+// reads is lost, Escape behind the storm still ends it at once, and memory
+// stays near what the intro took.
+
+constexpr int kStorm = 40000;
+
+// A figure of /proc/PID/status, in kB.
+long StatusKb(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  }
+  return -1;
+}
+
+// How a program ended and the most memory it ever held. (The harness's wait
+// gives no resource use; this reaps the program itself.)
+struct Ending {
+  int status = -1;
+  long peakKb = 0;
+};
+std::optional<Ending> AwaitEnding(pid_t pid, std::chrono::milliseconds timeout) {
+  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidFd < 0) throw std::runtime_error("pidfd_open failed");
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::optional<Ending> ending;
+  for (;;) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+      ending =
+          Ending{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{pidFd, POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+  }
+  close(pidFd);
+  return ending;
+}
+
+struct StormCase {
+  const char* name;
+  Screen from;                // the screen the storm comes on
+  KeySym key;                 // pressed kStorm times; 0 for clicks
+  std::vector<int> pictures;  // clicked in turn, kStorm clicks in all
+  // The program is stopped while the storm comes, so that all of it waits in
+  // the queue at once, as behind a handler that takes its time.
+  bool queued = false;
+  // Enter leads the storm: the table is drawn while the clicks wait, and they
+  // count on it; the reveal is looked for before Escape.
+  bool enterFirst = false;
+};
+
+void PrintTo(const StormCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Storm : public testing::TestWithParam<StormCase> {};
+
+TEST_P(Storm, NothingReadIsLostAndEscapeEndsItAtOnce) {
+  const StormCase& c = GetParam();
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own event loop";
+  Session session;
+  const pid_t pid = session.Prog().Pid();
+  Shot shot = PlayTo(session, Screen::kIntro);
+  const long introKb = StatusKb(pid, "VmHWM");
+  ASSERT_GT(introKb, 0);
+  if (c.from == Screen::kTable) {
+    session.Key(XK_Return);
+    shot = session.Settle(shot);
+    ASSERT_TRUE(ShowsAllPictures(shot, kScreenWidth, kScreenHeight));
+  }
+
+  if (c.queued) {
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  }
+  if (c.enterFirst) SendKeys(session.X(), XK_Return, 1);
+  if (c.key) {
+    SendKeys(session.X(), c.key, kStorm);
+  } else {
+    std::vector<Rect> places;
+    for (const int i : c.pictures) places.push_back(PicturePlace(i, kScreenWidth, kScreenHeight));
+    SendClicks(session.X(), places, kStorm / static_cast<int>(places.size()));
+  }
+  if (!c.enterFirst) SendKeys(session.X(), XK_Escape, 1);
+  if (c.queued) {
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+  }
+  if (c.enterFirst) {
+    // Every click came after the Enter: the first on each picture counted.
+    EXPECT_TRUE(OnlyGreys(session.Settle(shot), shot.area)) << "no reveal";
+    SendKeys(session.X(), XK_Escape, 1);
+  }
+
+  const auto sent = std::chrono::steady_clock::now();
+  const std::optional<Ending> ending = AwaitEnding(pid, 5000ms);
+  ASSERT_TRUE(ending) << "still running 5 s after Escape; stderr: " << session.Prog().Stderr();
+  EXPECT_LE(std::chrono::steady_clock::now() - sent, 5000ms);
+  EXPECT_EQ(ending->status, 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+  // A storm that waits whole while the program is stopped is read whole by
+  // SDL before it hands on the first event of it (Xlib holds all of it
+  // meanwhile), so its memory follows its length; the bound is for a storm
+  // that comes while the program runs.
+  if (!c.queued) {
+    EXPECT_LE(ending->peakKb, introKb * 3 / 2) << "intro " << introKb << " kB";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Storm,
+    testing::Values(StormCase{"ClicksOnATeleporter", Screen::kTable, 0, {0}},
+                    StormCase{"KeyPresses", Screen::kTable, XK_Return, {}},
+                    StormCase{"QueuedClicksOnATeleporter", Screen::kTable, 0, {0}, true},
+                    StormCase{"QueuedKeyPresses", Screen::kTable, XK_Return, {}, true},
+                    StormCase{
+                        "ClicksWhileTheTableIsDrawn", Screen::kIntro, 0, {0, 1, 2}, true, true}),
+    [](const testing::TestParamInfo<StormCase>& c) { return std::string(c.param.name); });
+
+// A key held down repeats, and each repeat is a press of its own: Enter held
+// from the intro starts a new table once the reveal is shown.
+TEST(KeyRepeat, AHeldEnterStartsTheNextTableFromTheReveal) {
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own event loop";
+  Session session;
+  const Shot intro = PlayTo(session, Screen::kIntro);
+  HoldKey(session.X(), XK_Return, true);
+  const Shot table = session.Settle(intro);
+  ASSERT_TRUE(ShowsAllPictures(table, kScreenWidth, kScreenHeight));
+  for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
+  // The repeats that came on the table changed nothing; the first on the
+  // reveal draws a new table, with no key pressed anew.
+  session.WaitForScreen(
+      [&](const Shot& s) {
+        return ShowsAllPictures(s, kScreenWidth, kScreenHeight) && Compare(s, table).pixels > 0;
+      },
+      "a new table from the held Enter");
+  HoldKey(session.X(), XK_Return, false);
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+// ---------------------------------------------------------------------------
+// Other surroundings: a screen of another depth, few file descriptors. The
+// program plays two whole rounds there as on the usual screen, or ends with
+// one line.
+
+int OpenDescriptors(pid_t pid) {
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  return static_cast<int>(std::distance(fs::directory_iterator(fds), fs::directory_iterator()));
+}
+
+struct SurroundingsCase {
+  const char* name;
+  int depth;           // of the screen, in bits
+  std::string prefix;  // put before the program's command
+  std::string line;    // where the program cannot play: its one line
+};
+
+void PrintTo(const SurroundingsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Surroundings : public testing::TestWithParam<SurroundingsCase> {};
+
+TEST_P(Surroundings, PlaysAsOnTheUsualScreenOrEndsWithOneLine) {
+  const SurroundingsCase& c = GetParam();
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own window and files";
+  Session session(c.prefix + LaunchCommand(), ServerOptions{c.depth});
+  if (!c.line.empty()) {
+    const std::optional<int> status = session.Prog().WaitExit(1000ms);
+    ASSERT_TRUE(status) << "still running after a second";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(session.Prog().Stderr(), c.line + "\n");
+    return;
+  }
+  const pid_t pid = session.Prog().Pid();
+  Shot shot = PlayTo(session, Screen::kIntro);
+  {
+    Session usual;
+    EXPECT_EQ(Describe(Compare(PlayTo(usual, Screen::kIntro), shot)), "identical")
+        << "the intro differs from the one on a 24-bit screen with no limits";
+  }
+  const int descriptors = OpenDescriptors(pid);
+  for (int round = 0; round < 2; ++round) {
+    session.Key(XK_Return);
+    shot = session.Settle(shot);
+    ASSERT_TRUE(ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) << "round " << round + 1;
+    for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
+    shot = session.Settle(shot);
+    ASSERT_TRUE(OnlyGreys(shot, shot.area)) << "round " << round + 1 << " did not reveal";
+    EXPECT_EQ(OpenDescriptors(pid), descriptors) << "after round " << round + 1;
+  }
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Surroundings,
+    testing::Values(SurroundingsCase{"TenBitScreen", 30, "", ""},
+                    SurroundingsCase{
+                        "EightBitScreen", 8, "",
+                        "mindpeek: cannot draw in the window: the X server offers no true-colour "
+                        "visual of 15, 16, 24 or 32 bits (the screen's own has 8)"},
+                    // Standard input, output and error, the display's connection, and
+                    // room to spare: the font must not take one per size.
+                    SurroundingsCase{"EightDescriptors", 24, "prlimit --nofile=8 -- ", ""}),
+    [](const testing::TestParamInfo<SurroundingsCase>& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------------------
 // The X server gone while the program shows a screen.
