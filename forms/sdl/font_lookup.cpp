@@ -226,6 +226,12 @@ std::shared_ptr<const std::vector<unsigned char>> ReadFile(const std::string& pa
   return bytes;
 }
 
+// SDL2_ttf's size for `points`, at kQuarterPointDpi.
+int QuarterPoints(double points) {
+  const int quarters = static_cast<int>(std::lround(points * 4));
+  return quarters < 1 ? 1 : quarters;
+}
+
 std::string Points(double points) {
   std::ostringstream out;
   out << points;
@@ -268,13 +274,19 @@ bool Draws(TTF_Font* font, const Letter& letter, std::string& why) {
 
 // Whether `face` draws the screens' letters at the screens' sizes; else why not.
 bool DrawsEverySize(const FontFile& face, std::string& why) {
+  // One face, sized anew for each size: opening it once is the cost.
+  TTF_Font* font = OpenFace(face, kScreenSizes[0]);
+  if (!font) {
+    why = std::string("SDL2_ttf cannot open it (") + TTF_GetError() + ")";
+    return false;
+  }
+  bool draws = true;
   for (const double points : kScreenSizes) {
-    TTF_Font* font = OpenFace(face, points);
-    if (!font) {
-      why = std::string("SDL2_ttf cannot open it (") + TTF_GetError() + ")";
-      return false;
+    if (TTF_SetFontSizeDPI(font, QuarterPoints(points), kQuarterPointDpi, kQuarterPointDpi) != 0) {
+      why = std::string("SDL2_ttf cannot size it (") + TTF_GetError() + ")";
+      draws = false;
+      break;
     }
-    bool draws = true;
     for (const Letter& letter : kProbeLetters) {
       if (!Draws(font, letter, why)) {
         why += " at " + Points(points) + " pt";
@@ -282,10 +294,10 @@ bool DrawsEverySize(const FontFile& face, std::string& why) {
         break;
       }
     }
-    TTF_CloseFont(font);
-    if (!draws) return false;
+    if (!draws) break;
   }
-  return true;
+  TTF_CloseFont(font);
+  return draws;
 }
 
 }  // namespace
@@ -297,9 +309,8 @@ TTF_Font* OpenFace(const FontFile& face, double points) {
   }
   SDL_RWops* bytes = SDL_RWFromConstMem(face.bytes->data(), static_cast<int>(face.bytes->size()));
   if (!bytes) return nullptr;
-  const int quarterPoints = static_cast<int>(std::lround(points * 4));
-  TTF_Font* font = TTF_OpenFontIndexDPIRW(bytes, 1, quarterPoints < 1 ? 1 : quarterPoints,
-                                          face.index, kQuarterPointDpi, kQuarterPointDpi);
+  TTF_Font* font = TTF_OpenFontIndexDPIRW(bytes, 1, QuarterPoints(points), face.index,
+                                          kQuarterPointDpi, kQuarterPointDpi);
   // Layout adds advances; kerning would move glyphs away from that sum.
   if (font) TTF_SetFontKerning(font, 0);
   return font;
