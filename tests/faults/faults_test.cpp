@@ -474,11 +474,7 @@ TEST_P(Storm, NothingReadIsLostAndEscapeEndsItAtOnce) {
   Shot shot = PlayTo(session, Screen::kIntro);
   const long introKb = StatusKb(pid, "VmHWM");
   ASSERT_GT(introKb, 0);
-  if (c.from == Screen::kTable) {
-    session.Key(XK_Return);
-    shot = session.Settle(shot);
-    ASSERT_TRUE(ShowsAllPictures(shot, kScreenWidth, kScreenHeight));
-  }
+  if (c.from == Screen::kTable) shot = EnterTable(session, shot);
 
   if (c.queued) {
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
@@ -535,6 +531,7 @@ TEST(KeyRepeat, AHeldEnterStartsTheNextTableFromTheReveal) {
   HoldKey(session.X(), XK_Return, true);
   const Shot table = session.Settle(intro);
   ASSERT_TRUE(ShowsAllPictures(table, kScreenWidth, kScreenHeight));
+  // (ClickToReveal would wait for a reveal that the next repeat may take away.)
   for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
   // The repeats that came on the table changed nothing; the first on the
   // reveal draws a new table, with no key pressed anew.
@@ -592,12 +589,7 @@ TEST_P(Surroundings, PlaysAsOnTheUsualScreenOrEndsWithOneLine) {
   }
   const int descriptors = OpenDescriptors(pid);
   for (int round = 0; round < 2; ++round) {
-    session.Key(XK_Return);
-    shot = session.Settle(shot);
-    ASSERT_TRUE(ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) << "round " << round + 1;
-    for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
-    shot = session.Settle(shot);
-    ASSERT_TRUE(OnlyGreys(shot, shot.area)) << "round " << round + 1 << " did not reveal";
+    shot = ClickToReveal(session, EnterTable(session, shot));
     EXPECT_EQ(OpenDescriptors(pid), descriptors) << "after round " << round + 1;
   }
   session.Key(XK_Escape);

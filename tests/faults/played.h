@@ -81,21 +81,33 @@ inline void ClickPicture(Session& session, int index, int w, int h) {
 
 enum class Screen { kIntro, kTable, kReveal };
 
+// Enter on the intro or the reveal: the table, with its pictures, as shown
+// once the program has settled.
+inline Shot EnterTable(Session& session, const Shot& current) {
+  session.Key(XK_Return);
+  Shot shot = session.Settle(current);
+  if (!ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) {
+    throw std::runtime_error("Enter did not show the table's pictures");
+  }
+  return shot;
+}
+
+// The three pictures clicked on the table: the reveal.
+inline Shot ClickToReveal(Session& session, const Shot& table) {
+  for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
+  Shot shot = session.Settle(table);
+  if (!OnlyGreys(shot, shot.area)) throw std::runtime_error("three clicks did not reveal");
+  return shot;
+}
+
 // Plays from the start to `screen` on the full-size window; returns it as
 // shown once the program has settled.
 inline Shot PlayTo(Session& session, Screen screen) {
   Shot shot = session.WaitForFirstPaint();
   if (screen == Screen::kIntro) return shot;
-  session.Key(XK_Return);
-  shot = session.Settle(shot);
-  if (!ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) {
-    throw std::runtime_error("Enter on the intro did not show the table's pictures");
-  }
+  shot = EnterTable(session, shot);
   if (screen == Screen::kTable) return shot;
-  for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
-  shot = session.Settle(shot);
-  if (!OnlyGreys(shot, shot.area)) throw std::runtime_error("three clicks did not reveal");
-  return shot;
+  return ClickToReveal(session, shot);
 }
 
 }  // namespace e2e
