@@ -7,13 +7,9 @@
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -403,12 +399,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // A storm of input: a stuck button or a bouncing key. Nothing the program
-// reads is lost, Escape behind the storm still ends it at once, and memory
-// stays near what the intro took.
+// reads is lost behind it, memory stays near what the intro took, and Escape
+// behind it still ends the program at once.
 
 constexpr int kStorm = 40000;
 
-// A figure of /proc/PID/status, in kB.
+// A figure of /proc/PID/status, in kB. (The peak that wait4 would give is no
+// use here: it counts the memory of the test itself, whose address space the
+// program's process had until its first exec.)
 long StatusKb(pid_t pid, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -416,35 +414,6 @@ long StatusKb(pid_t pid, const std::string& key) {
     if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
   }
   return -1;
-}
-
-// How a program ended and the most memory it ever held. (The harness's wait
-// gives no resource use; this reaps the program itself.)
-struct Ending {
-  int status = -1;
-  long peakKb = 0;
-};
-std::optional<Ending> AwaitEnding(pid_t pid, std::chrono::milliseconds timeout) {
-  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (pidFd < 0) throw std::runtime_error("pidfd_open failed");
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::optional<Ending> ending;
-  for (;;) {
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
-      ending =
-          Ending{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
-      break;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd fd{pidFd, POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left.count()));
-  }
-  close(pidFd);
-  return ending;
 }
 
 struct StormCase {
@@ -456,12 +425,29 @@ struct StormCase {
   // the queue at once, as behind a handler that takes its time.
   bool queued = false;
   // Enter leads the storm: the table is drawn while the clicks wait, and they
-  // count on it; the reveal is looked for before Escape.
+  // count on it.
   bool enterFirst = false;
 };
 
 void PrintTo(const StormCase& c, std::ostream* out) {
   *out << c.name;
+}
+
+// The row's storm, and Escape behind it where `escape`; the X server has
+// taken all of it, and the program runs again, when this returns.
+void Blow(Session& session, const StormCase& c, bool escape) {
+  const pid_t pid = session.Prog().Pid();
+  if (c.queued && kill(pid, SIGSTOP) != 0) throw std::runtime_error("cannot stop the program");
+  if (c.enterFirst) SendKeys(session.X(), XK_Return, 1);
+  if (c.key) {
+    SendKeys(session.X(), c.key, kStorm);
+  } else {
+    std::vector<Rect> places;
+    for (const int i : c.pictures) places.push_back(PicturePlace(i, kScreenWidth, kScreenHeight));
+    SendClicks(session.X(), places, kStorm / static_cast<int>(places.size()));
+  }
+  if (escape) SendKeys(session.X(), XK_Escape, 1);
+  if (c.queued && kill(pid, SIGCONT) != 0) throw std::runtime_error("cannot resume the program");
 }
 
 class Storm : public testing::TestWithParam<StormCase> {};
@@ -472,44 +458,40 @@ TEST_P(Storm, NothingReadIsLostAndEscapeEndsItAtOnce) {
   Session session;
   const pid_t pid = session.Prog().Pid();
   Shot shot = PlayTo(session, Screen::kIntro);
-  const long introKb = StatusKb(pid, "VmHWM");
+  const long introKb = StatusKb(pid, "VmRSS");
   ASSERT_GT(introKb, 0);
   if (c.from == Screen::kTable) shot = EnterTable(session, shot);
 
-  if (c.queued) {
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
-  }
-  if (c.enterFirst) SendKeys(session.X(), XK_Return, 1);
-  if (c.key) {
-    SendKeys(session.X(), c.key, kStorm);
-  } else {
-    std::vector<Rect> places;
-    for (const int i : c.pictures) places.push_back(PicturePlace(i, kScreenWidth, kScreenHeight));
-    SendClicks(session.X(), places, kStorm / static_cast<int>(places.size()));
-  }
-  if (!c.enterFirst) SendKeys(session.X(), XK_Escape, 1);
-  if (c.queued) {
-    ASSERT_EQ(kill(pid, SIGCONT), 0);
-  }
+  // The storm, then the screen once the program has read it all: the expose
+  // that tells so waits behind the whole storm, as an Escape would, and is
+  // lost with it where the queue overflows.
+  Blow(session, c, false);
+  const Shot after = session.Settle(shot);
   if (c.enterFirst) {
     // Every click came after the Enter: the first on each picture counted.
-    EXPECT_TRUE(OnlyGreys(session.Settle(shot), shot.area)) << "no reveal";
-    SendKeys(session.X(), XK_Escape, 1);
+    EXPECT_TRUE(OnlyGreys(after, after.area)) << "no reveal";
+  } else if (c.key) {
+    EXPECT_TRUE(ShowsAllPictures(after, kScreenWidth, kScreenHeight)) << "no table";
+  } else {
+    // One picture clicked, however often, changes nothing to see.
+    EXPECT_EQ(Describe(Compare(shot, after)), "identical");
+  }
+  // A storm that comes while the program runs is read as it comes. One that
+  // waited whole while the program was stopped is read whole from the X
+  // server into Xlib's queue before SDL hands on the first event of it, so
+  // there the memory follows the storm's length, not the program.
+  if (!c.queued) {
+    EXPECT_LE(StatusKb(pid, "VmHWM"), introKb * 3 / 2) << "on the intro " << introKb << " kB";
   }
 
+  // The same storm, with Escape behind it.
+  Blow(session, c, true);
   const auto sent = std::chrono::steady_clock::now();
-  const std::optional<Ending> ending = AwaitEnding(pid, 5000ms);
-  ASSERT_TRUE(ending) << "still running 5 s after Escape; stderr: " << session.Prog().Stderr();
+  const std::optional<int> status = session.Prog().WaitExit(5000ms);
+  ASSERT_TRUE(status) << "still running 5 s after Escape; stderr: " << session.Prog().Stderr();
   EXPECT_LE(std::chrono::steady_clock::now() - sent, 5000ms);
-  EXPECT_EQ(ending->status, 0);
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(session.Prog().Stderr(), "");
-  // A storm that waits whole while the program is stopped is read whole by
-  // SDL before it hands on the first event of it (Xlib holds all of it
-  // meanwhile), so its memory follows its length; the bound is for a storm
-  // that comes while the program runs.
-  if (!c.queued) {
-    EXPECT_LE(ending->peakKb, introKb * 3 / 2) << "intro " << introKb << " kB";
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
