@@ -118,18 +118,32 @@ int Shift(unsigned long mask) {
   return shift;
 }
 
-// One channel of `pixel` as 8 bits, whatever its width on the screen: the
-// top 8 of a 10-bit channel, which hold the 8 bits that were drawn.
-std::uint8_t Channel(unsigned long pixel, unsigned long mask, int shift) {
-  const unsigned long value = (pixel & mask) >> shift;
+int Bits(unsigned long mask, int shift) {
   int bits = 0;
   for (unsigned long m = mask >> shift; m & 1; m >>= 1) ++bits;
+  return bits;
+}
+
+// A channel of `bits` bits as 8: the top 8 of a 10-bit channel, which hold
+// the 8 bits that were drawn; a narrower one stretched over 0 to 255.
+std::uint8_t Widened(unsigned long value, int bits) {
   if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
   return static_cast<std::uint8_t>(
       bits > 0 ? (value * 255 + ((1ul << bits) - 1) / 2) / ((1ul << bits) - 1) : 0);
 }
 
+std::uint8_t Channel(unsigned long pixel, unsigned long mask, int shift) {
+  return Widened((pixel & mask) >> shift, Bits(mask, shift));
+}
+
 }  // namespace
+
+Rgb Shot::Shown(Rgb colour) const {
+  const auto shown = [](std::uint8_t value, int width) {
+    return width >= 8 ? value : Widened(static_cast<unsigned long>(value >> (8 - width)), width);
+  };
+  return Rgb{shown(colour.r, bits[0]), shown(colour.g, bits[1]), shown(colour.b, bits[2])};
+}
 
 Difference Compare(const Shot& a, const Shot& b) {
   if (!(a.area == b.area)) Fail("screenshots of different areas compared");
@@ -371,6 +385,8 @@ Shot Session::Grab(const Rect& area) const {
   Shot shot{area, std::vector<Rgb>(static_cast<std::size_t>(area.w) * area.h)};
   const int rs = Shift(image->red_mask), gs = Shift(image->green_mask),
             bs = Shift(image->blue_mask);
+  shot.bits = {std::min(Bits(image->red_mask, rs), 8), std::min(Bits(image->green_mask, gs), 8),
+               std::min(Bits(image->blue_mask, bs), 8)};
   for (int y = 0; y < area.h; ++y) {
     for (int x = 0; x < area.w; ++x) {
       unsigned long pixel = 0;

@@ -549,6 +549,14 @@ void PrintTo(const SurroundingsCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+// `usual`, from a screen of 24 bits, as the screen that `other` came from
+// shows it.
+Shot AsOn(Shot usual, const Shot& other) {
+  for (Rgb& p : usual.pixels) p = other.Shown(p);
+  usual.bits = other.bits;
+  return usual;
+}
+
 class Surroundings : public testing::TestWithParam<SurroundingsCase> {};
 
 TEST_P(Surroundings, PlaysAsOnTheUsualScreenOrEndsWithOneLine) {
@@ -566,7 +574,7 @@ TEST_P(Surroundings, PlaysAsOnTheUsualScreenOrEndsWithOneLine) {
   Shot shot = PlayTo(session, Screen::kIntro);
   {
     Session usual;
-    EXPECT_EQ(Describe(Compare(PlayTo(usual, Screen::kIntro), shot)), "identical")
+    EXPECT_EQ(Describe(Compare(AsOn(PlayTo(usual, Screen::kIntro), shot), shot)), "identical")
         << "the intro differs from the one on a 24-bit screen with no limits";
   }
   const int descriptors = OpenDescriptors(pid);
@@ -582,6 +590,8 @@ TEST_P(Surroundings, PlaysAsOnTheUsualScreenOrEndsWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, Surroundings,
     testing::Values(SurroundingsCase{"TenBitScreen", 30, "", ""},
+                    SurroundingsCase{"SixteenBitScreen", 16, "", ""},
+                    SurroundingsCase{"FifteenBitScreen", 15, "", ""},
                     SurroundingsCase{
                         "EightBitScreen", 8, "",
                         "mindpeek: cannot draw in the window: the X server offers no true-colour "
