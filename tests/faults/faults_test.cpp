@@ -31,6 +31,7 @@
 #include "tests/e2e/screen_reading.h"
 #include "tests/faults/played.h"
 #include "tests/faults/storms.h"
+#include "tests/support/damaged_font.h"
 
 namespace e2e {
 namespace {
@@ -67,11 +68,6 @@ void ExpectOneClearLine(const std::string& stderrText, const std::string& about)
 bool AnotherProgramUnderTest() {
   const char* launch = std::getenv("MINDPEEK_E2E_LAUNCH");
   return launch && *launch;
-}
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteWhole(const fs::path& path, const std::string& bytes) {
@@ -160,23 +156,6 @@ struct FontCase {
 
 const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu";
 
-// The bytes of the 'glyf' table (every glyph's outline) in a TrueType file,
-// as (offset, length): the table directory after the 12-byte header holds
-// 16-byte records of tag, checksum, offset and length, big-endian.
-std::pair<std::size_t, std::size_t> GlyfTable(const std::string& font) {
-  const auto u16 = [&](std::size_t at) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(font[at]) << 8 |
-                                    static_cast<unsigned char>(font[at + 1]));
-  };
-  const auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
-  const std::size_t tables = u16(4);
-  for (std::size_t i = 0; i < tables; ++i) {
-    const std::size_t record = 12 + 16 * i;
-    if (font.compare(record, 4, "glyf") == 0) return {u32(record + 8), u32(record + 12)};
-  }
-  throw std::runtime_error("no glyf table");
-}
-
 // fontconfig's first choice for the program's fallback pattern under
 // `config`, with `dir`'s cache written (the program itself never writes one).
 std::string FirstChoice(const fs::path& config, const fs::path& cachedDir) {
@@ -226,11 +205,9 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
   const fs::path madeFace = made / "DejaVuSansMono.ttf";
   if (c.made != Made::kNone) {
     fs::create_directory(made);
-    std::string font = ReadWhole(kDejaVu / "DejaVuSansMono.ttf");
-    const auto [at, length] = GlyfTable(font);
-    if (c.made == Made::kOutlinesOverwritten) font.replace(at, length, length, '\xFF');
-    if (c.made == Made::kOutlinesEmptied) font.replace(at, length, length, '\0');
-    WriteWhole(madeFace, font);
+    WriteWhole(madeFace, c.made == Made::kOutlinesEmptied
+                             ? testing_support::DejaVuWithOutlines('\0')
+                             : testing_support::DejaVuWithOutlines('\xFF'));
   }
   const fs::path config = dir.Path() / "fonts.conf";
   if (!c.missing) {
