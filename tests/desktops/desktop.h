@@ -256,7 +256,11 @@ inline void KeepForAPerson(const Shot& shot, std::string name) {
 // socket left behind by a server that is gone (as when a test kills its X
 // server, or a compositor ends without removing its XWayland's socket). Such
 // leftovers are removed first, as an X server removes them when it takes a
-// number: a socket that refuses connections, whose lock names no live process.
+// number: a socket whose lock names no live process, and that refuses
+// connections. A live server's socket is never touched (a compositor that
+// starts its XWayland on the first connection would start it), and the test
+// never waits on one (a server that has stopped accepting lets connections
+// wait for good once its backlog is full).
 inline bool LockIsStale(const fs::path& lock) {
   std::ifstream in(lock);
   long pid = 0;
@@ -265,7 +269,7 @@ inline bool LockIsStale(const fs::path& lock) {
 }
 
 inline bool Refuses(const fs::path& socketPath) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -282,7 +286,7 @@ inline void RemoveStaleDisplays() {
     const std::string name = entry.path().filename().string();
     if (name.size() < 2 || name[0] != 'X') continue;
     const fs::path lock = "/tmp/.X" + name.substr(1) + "-lock";
-    if (Refuses(entry.path()) && LockIsStale(lock)) {
+    if (LockIsStale(lock) && Refuses(entry.path())) {
       fs::remove(entry.path(), ignored);
       fs::remove(lock, ignored);
     }
