@@ -114,7 +114,7 @@ std::string LoadAverage() {
 }
 
 void Measure(const Case& c, int runs) {
-  XServer server(ServerOptions{kMonitor.w, kMonitor.h, {}});
+  XServer server(ServerOptions{.width = kMonitor.w, .height = kMonitor.h});
   RealDesktop desktop(server, c.kind, c.route, 1, MINDPEEK_PROGRAM);
   server.MovePointer(kMonitor.Right() - 1, kMonitor.Bottom() - 1);
   std::this_thread::sleep_for(500ms);  // the desktop's own start-up, panel clock and all
