@@ -126,7 +126,7 @@ std::string LoadAverage() {
 void Measure(const Case& c, int runs) {
   const Rect monitor{0, 0, c.output.width, c.output.height};
   const bool x11 = c.route == Route::kX11;
-  XServer server(ServerOptions{monitor.w, monitor.h, {}});
+  XServer server(ServerOptions{.width = monitor.w, .height = monitor.h});
   const DesktopDpi dpi(server.Name(), x11 && c.output.scale != 1 ? 96 * c.output.scale : 0);
   RealDesktop desktop(server, c.kind, c.route, 1, MINDPEEK_PROGRAM,
                       x11 ? Output{monitor.w, monitor.h, 1} : c.output);

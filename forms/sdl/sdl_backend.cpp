@@ -145,9 +145,11 @@ XAnswer AskXServer(const char* display) {
   return answer;
 }
 
-// Before SDL opens the display: where SDL would try x11, the X server is asked
-// first. A refusal ends the program with the server's reason, or, where SDL
-// has another driver to try, takes x11 off its list.
+// Before SDL opens the display: where SDL would try x11 first, the X server is
+// asked first. A refusal ends the program with the server's reason, or, where
+// SDL has another driver to try, takes x11 off its list. Where Wayland comes
+// first the X server is left alone: in a Wayland session it is XWayland,
+// which the compositor may start only for the first client that connects.
 void AskTheXServerFirst() {
   const char* display = std::getenv("DISPLAY");
   const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -161,6 +163,7 @@ void AskTheXServerFirst() {
     if (driver == "x11") {
       x11 = true;
     } else if (!driver.empty()) {
+      if (!x11) return;
       others += (others.empty() ? "" : ",") + driver;
     }
     start = end + 1;

@@ -183,7 +183,7 @@ class OnDesktop : public testing::TestWithParam<DesktopCase> {};
 
 TEST_P(OnDesktop, CoversTheMonitorAndPlaysARound) {
   const DesktopCase& c = GetParam();
-  Session session(ServerOptions{kWidth, kHeight, {}}, [&](XServer& server) {
+  Session session(ServerOptions{.width = kWidth, .height = kHeight}, [&](XServer& server) {
     auto desktop =
         std::make_unique<RealDesktop>(server, c.kind, c.route, 1, MINDPEEK_DESKTOP_PROGRAM);
     server.MovePointer(kMonitor.Right() - 1, kMonitor.Bottom() - 1);
@@ -329,7 +329,8 @@ TEST_P(TwoMonitors, OpensFullScreenOnThePointersMonitorWithTheKeyboard) {
   const bool wayland = c.kind == Kind::kSway;
   TempDir serverDir("mindpeek-xorg");
   const ServerOptions server =
-      wayland ? ServerOptions{kSecondMonitor.Right(), kHeight, {}} : TwoMonitorXorg(serverDir);
+      wayland ? ServerOptions{.width = kSecondMonitor.Right(), .height = kHeight}
+              : TwoMonitorXorg(serverDir);
   Session session(server, [&](XServer& x) {
     auto desktop = std::make_unique<RealDesktop>(x, c.kind, wayland ? Route::kWayland : Route::kX11,
                                                  2, MINDPEEK_DESKTOP_PROGRAM);

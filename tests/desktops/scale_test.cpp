@@ -35,7 +35,7 @@ class CompositorAtScale final : public ScaledDesktop {
  public:
   CompositorAtScale(Kind kind, bool drawsPointer, int s)
       : drawsPointer_(drawsPointer),
-        session_(ServerOptions{kScreenWidth * s, kScreenHeight * s, {}},
+        session_(ServerOptions{.width = kScreenWidth * s, .height = kScreenHeight * s},
                  [&](XServer& server) {
                    auto desktop = std::make_unique<RealDesktop>(
                        server, kind, Route::kWayland, 1, MINDPEEK_DESKTOP_PROGRAM,

@@ -404,7 +404,8 @@ Window FindViewable(Display* display, const std::string& title) {
   return None;
 }
 
-Session::Session(const std::string& launch) : Session(ServerOptions{}, nullptr, launch) {}
+Session::Session(const std::string& launch, const ServerOptions& server)
+    : Session(server, nullptr, launch) {}
 
 Session::Session(const ServerOptions& server, const DesktopMaker& desktop,
                  const std::string& launch)

@@ -82,23 +82,23 @@ struct Difference {
 Difference Compare(const Shot& a, const Shot& b);
 std::string Describe(const Difference& d);
 
-// How a private X server is made: Xvfb of this size and depth, open to every
-// local client unless a test asks otherwise, or another server's command
-// line, which must take "-displayfd 3" (e.g. Xorg with the dummy driver, for
-// several monitors).
+// How a private X server is started: Xvfb of the screen size with 24 bits of
+// colour, open to every local client, unless a test asks otherwise; or
+// another server's command line, which must take "-displayfd 3" (e.g. Xorg
+// with the dummy driver, for several monitors).
 struct ServerOptions {
+  int depth = 24;
+  // Where set, the server only lets in clients that know this cookie
+  // (MIT-MAGIC-COOKIE-1, 16 bytes), read from the file `authority`, which the
+  // caller writes; the harness's own connection gives the cookie.
+  std::string authority = {};
+  std::string cookie = {};
   int width = kScreenWidth;
   int height = kScreenHeight;
   std::vector<std::string> command = {};
   // The DPI the desktop names for its programs (DesktopDpi); 0: none, as on a
   // bare X server.
   int dpi = 0;
-  int depth = 24;
-  // Where set, Xvfb only lets in clients that know this cookie
-  // (MIT-MAGIC-COOKIE-1, 16 bytes), read from the file `authority`, which the
-  // caller writes; the harness's own connection gives the cookie.
-  std::string authority = {};
-  std::string cookie = {};
 };
 
 // A private X server, on a display number it picks itself (-displayfd), so
@@ -196,7 +196,7 @@ Window FindViewable(Display* display, const std::string& title);
 // One run of the program on its own X server.
 class Session {
  public:
-  explicit Session(const std::string& launch = LaunchCommand());
+  explicit Session(const std::string& launch = LaunchCommand(), const ServerOptions& server = {});
   // The program started once `desktop` (if any) is up on a server made so.
   Session(const ServerOptions& server, const DesktopMaker& desktop,
           const std::string& launch = LaunchCommand());

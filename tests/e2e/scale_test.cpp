@@ -16,7 +16,8 @@ namespace {
 class X11Desktop final : public ScaledDesktop {
  public:
   X11Desktop(int dpi, int s)
-      : session_(ServerOptions{kScreenWidth * s, kScreenHeight * s, {}, dpi}, nullptr) {}
+      : session_(ServerOptions{.width = kScreenWidth * s, .height = kScreenHeight * s, .dpi = dpi},
+                 nullptr) {}
 
   Rect Screen() const override { return session_.Screen(); }
   Shot FirstScreen() override {

@@ -428,8 +428,7 @@ TEST_P(Refused, EndsWithTheServersReasonInOneLine) {
   const std::string cookie = RandomCookie();
   const fs::path serverAuthority = dir.Path() / "server";
   WriteAuthority(serverAuthority, cookie);
-  XServer server(
-      ServerOptions{.depth = 24, .authority = serverAuthority.string(), .cookie = cookie});
+  XServer server(ServerOptions{24, serverAuthority.string(), cookie});
   if (c.accessControlAgain) {
     XDisableAccessControl(server.Connection());
     XEnableAccessControl(server.Connection());
@@ -625,7 +624,7 @@ class Surroundings : public testing::TestWithParam<SurroundingsCase> {};
 TEST_P(Surroundings, PlaysAsOnTheUsualScreenOrEndsWithOneLine) {
   const SurroundingsCase& c = GetParam();
   if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own window and files";
-  Session session(ServerOptions{.depth = c.depth}, nullptr, c.prefix + LaunchCommand());
+  Session session(c.prefix + LaunchCommand(), ServerOptions{c.depth});
   if (!c.line.empty()) {
     const std::optional<int> status = session.Prog().WaitExit(1000ms);
     ASSERT_TRUE(status) << "still running after a second";
