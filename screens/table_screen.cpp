@@ -68,21 +68,34 @@ void DrawLines(forms::Form& form, const GridGeometry& g) {
   }
 }
 
-// The first picture at the left edge and the third at the right, both centred
-// vertically; the second centred at the bottom. All three share the first's
-// size.
+// All three share the first's size.
 void PlacePictures(forms::Form& form, const PictureArray& picSq) {
-  forms::PictureBox& first = *picSq[0];
-  picSq[0]->SetLeft(kPictureMargin);
-  picSq[1]->SetLeft(HalfRounded(form.ScaleWidth() - first.Width()));
-  picSq[2]->SetLeft(form.ScaleWidth() - first.Width() - kPictureMargin);
-  picSq[0]->SetTop(HalfRounded(form.ScaleHeight() - first.Height()));
-  picSq[1]->SetTop(form.ScaleHeight() - first.Height() - kPictureMargin);
-  picSq[2]->SetTop(HalfRounded(form.ScaleHeight() - first.Height()));
+  const forms::PictureBox& first = *picSq[0];
+  PicturePlace places[kTeleporters];
+  for (int i = 0; i < kTeleporters; ++i) {
+    places[i] =
+        TeleporterPlace(i, form.ScaleWidth(), form.ScaleHeight(), first.Width(), first.Height());
+  }
+  for (int i = 0; i < kTeleporters; ++i) picSq[static_cast<size_t>(i)]->SetLeft(places[i].left);
+  for (int i = 0; i < kTeleporters; ++i) picSq[static_cast<size_t>(i)]->SetTop(places[i].top);
   for (forms::PictureBox* picture : picSq) picture->SetVisible(true);
 }
 
 }  // namespace
+
+PicturePlace TeleporterPlace(int index, double windowWidth, double windowHeight,
+                             double pictureWidth, double pictureHeight) {
+  const double middle = HalfRounded(windowHeight - pictureHeight);
+  switch (index) {
+    case 0:
+      return {kPictureMargin, middle};
+    case 1:
+      return {static_cast<double>(HalfRounded(windowWidth - pictureWidth)),
+              windowHeight - pictureHeight - kPictureMargin};
+    default:
+      return {windowWidth - pictureWidth - kPictureMargin, middle};
+  }
+}
 
 GridGeometry MeasureGrid(forms::Form& form) {
   GridGeometry g;

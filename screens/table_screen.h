@@ -26,6 +26,16 @@ inline constexpr double kTableFontSize = 14;
 inline constexpr double kInstructionsTop = 8;
 inline constexpr int kPictureMargin = 16;
 
+// Where teleporter `index` stands on a window of the given size: the first at
+// the left edge and the third at the right, both centred vertically; the
+// second centred at the bottom; each kPictureMargin from its edge.
+struct PicturePlace {
+  double left = 0;
+  double top = 0;
+};
+PicturePlace TeleporterPlace(int index, double windowWidth, double windowHeight,
+                             double pictureWidth, double pictureHeight);
+
 // Computes the table's place for the current font and window size.
 GridGeometry MeasureGrid(forms::Form& form);
 

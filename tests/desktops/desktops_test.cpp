@@ -134,7 +134,7 @@ std::string IntroProblem(const Shot& shot, const Rect& monitor, Glyphs& glyphs) 
 std::string TableProblem(const Shot& shot, const Rect& monitor) {
   if (!FindLattice(Crop(shot, monitor))) return "no lattice";
   for (int i = 0; i < 3; ++i) {
-    Rect place = PicturePlace(i, monitor.w, monitor.h);
+    Rect place = TeleporterPlace(i, monitor.w, monitor.h);
     place.x += monitor.x;
     place.y += monitor.y;
     if (!ShowsPicture(shot, i, place))
@@ -151,7 +151,7 @@ std::string TableProblem(const Shot& shot, const Rect& monitor) {
 // of the button could otherwise let the release find the pointer elsewhere.
 void ClickTeleporter(Session& session, const Shot& table, const Rect& monitor, int index,
                      const DesktopCase& c) {
-  const Rect place = PicturePlace(index, monitor.w, monitor.h);
+  const Rect place = TeleporterPlace(index, monitor.w, monitor.h);
   const int x = monitor.x + place.x + place.w / 2, y = monitor.y + place.y + place.h / 2;
   if (c.drawsPointer) {
     const Rect tip{x, y, 8, 8};

@@ -34,11 +34,6 @@ const std::array<std::string, 3> kClosingLines = {
     "Escape чтобы выйти",
 };
 
-void ClickPicture(Session& session, int index) {
-  const Rect& place = kTeleporterPlaces[static_cast<std::size_t>(index)];
-  session.Click(place.x + place.w / 2, place.y + place.h / 2);
-}
-
 std::string Sameness(const Shot& before, const Shot& after) {
   return Describe(Compare(before, after));
 }
@@ -121,8 +116,8 @@ Lattice CheckLattice(const Shot& table) {
 // Each teleporter shows exactly its artwork at its place, on black around it.
 void CheckTeleporterPlacesShown(const Shot& table) {
   const std::array<forms::Image, 3> artwork = assets::TeleporterPictures();
-  for (std::size_t i = 0; i < kTeleporterPlaces.size(); ++i) {
-    const Rect& place = kTeleporterPlaces[i];
+  for (std::size_t i = 0; i < artwork.size(); ++i) {
+    const Rect place = TeleporterPlace(static_cast<int>(i));
     const forms::Image& image = artwork[i];
     ASSERT_EQ(image.width, place.w);
     ASSERT_EQ(image.height, place.h);

@@ -121,8 +121,8 @@ std::vector<Rect> InkLines(const Shot& shot, const Rect& area) {
 // pixel an s x s square, on black around it.
 void CheckPictures(const Shot& table, int s) {
   const std::array<forms::Image, 3> artwork = assets::TeleporterPictures();
-  for (std::size_t i = 0; i < kTeleporterPlaces.size(); ++i) {
-    const Rect& logical = kTeleporterPlaces[i];
+  for (std::size_t i = 0; i < artwork.size(); ++i) {
+    const Rect logical = TeleporterPlace(static_cast<int>(i));
     const Rect place{logical.x * s, logical.y * s, logical.w * s, logical.h * s};
     const forms::Image& image = artwork[i];
     long wrong = 0, litAround = 0;
@@ -201,7 +201,8 @@ void PlayRoundAtScale(ScaledDesktop& desktop, int s) {
   CheckPictures(table, s);
 
   // Clicks at the pictures' device places reach them.
-  for (const Rect& place : kTeleporterPlaces) {
+  for (int i = 0; i < 3; ++i) {
+    const Rect place = TeleporterPlace(i);
     desktop.Click((place.x + place.w / 2) * s, (place.y + place.h / 2) * s);
   }
   const Shot reveal = desktop.After(table);

@@ -8,8 +8,10 @@
 #include <map>
 #include <stdexcept>
 
+#include "assets/artwork.h"
 #include "forms/sdl/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
+#include "screens/table_screen.h"
 
 namespace e2e {
 namespace {
@@ -296,6 +298,17 @@ TableReading ReadTable(const Shot& shot, const Lattice& lattice, Glyphs& glyphs)
     }
   }
   return table;
+}
+
+Rect TeleporterPlace(int index, int w, int h) {
+  constexpr int kSide = assets::kPictureSide;
+  const screens::PicturePlace place = screens::TeleporterPlace(index, w, h, kSide, kSide);
+  return Rect{static_cast<int>(place.left), static_cast<int>(place.top), kSide, kSide};
+}
+
+void ClickPicture(Session& session, int index, int w, int h) {
+  const Rect place = TeleporterPlace(index, w, h);
+  session.Click(place.x + place.w / 2, place.y + place.h / 2);
 }
 
 }  // namespace e2e

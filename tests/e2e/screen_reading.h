@@ -103,17 +103,11 @@ using TableReading = std::array<std::array<CellReading, 10>, 10>;
 // Reads every cell by its shapes; throws naming a cell that it cannot read.
 TableReading ReadTable(const Shot& shot, const Lattice& lattice, Glyphs& glyphs);
 
-// Where the table screen places the three teleporters, 126 x 126 each: 16
-// pixels from the left edge and from the right edge, centred vertically, and
-// centred horizontally 16 pixels above the bottom edge.
-inline constexpr int kPictureSide = 126;
-inline constexpr std::array<Rect, 3> kTeleporterPlaces = {
-    Rect{16, (kScreenHeight - kPictureSide) / 2, kPictureSide, kPictureSide},
-    Rect{(kScreenWidth - kPictureSide) / 2, kScreenHeight - kPictureSide - 16, kPictureSide,
-         kPictureSide},
-    Rect{kScreenWidth - kPictureSide - 16, (kScreenHeight - kPictureSide) / 2, kPictureSide,
-         kPictureSide},
-};
+// Where the table screen puts teleporter `index` on a window of w x h, as the
+// screen itself reckons it, at the artwork's size.
+Rect TeleporterPlace(int index, int w = kScreenWidth, int h = kScreenHeight);
+// A click at the middle of that place.
+void ClickPicture(Session& session, int index, int w = kScreenWidth, int h = kScreenHeight);
 
 inline constexpr double kTablePoints = 14;
 inline constexpr double kLinePoints = 24;

@@ -47,9 +47,7 @@ int main(int argc, char** argv) {
     const e2e::Shot table = session.Settle(intro);
     WritePng(table, folder + "/table.png");
 
-    for (const e2e::Rect& place : e2e::kTeleporterPlaces) {
-      session.Click(place.x + place.w / 2, place.y + place.h / 2);
-    }
+    for (int i = 0; i < 3; ++i) e2e::ClickPicture(session, i);
     const e2e::Shot reveal = session.Settle(table);
     WritePng(reveal, folder + "/reveal.png");
 

@@ -505,7 +505,7 @@ void Blow(Session& session, const StormCase& c, bool escape) {
     SendKeys(session.X(), c.key, kStorm);
   } else {
     std::vector<Rect> places;
-    for (const int i : c.pictures) places.push_back(PicturePlace(i, kScreenWidth, kScreenHeight));
+    for (const int i : c.pictures) places.push_back(TeleporterPlace(i));
     SendClicks(session.X(), places, kStorm / static_cast<int>(places.size()));
   }
   if (escape) SendKeys(session.X(), XK_Escape, 1);
@@ -576,7 +576,7 @@ TEST(KeyRepeat, AHeldEnterStartsTheNextTableFromTheReveal) {
   const Shot table = session.Settle(intro);
   ASSERT_TRUE(ShowsAllPictures(table, kScreenWidth, kScreenHeight));
   // (ClickToReveal would wait for a reveal that the next repeat may take away.)
-  for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
+  for (int i = 0; i < 3; ++i) ClickPicture(session, i);
   // The repeats that came on the table changed nothing; the first on the
   // reveal draws a new table, with no key pressed anew.
   session.WaitForScreen(
@@ -857,7 +857,7 @@ TEST_F(Resized, TheTableStaysAsDrawn) {
   const Shot table = PlayTo(session_, Screen::kTable);
   Resize(900, 600);
   ExpectKept(table, AtSize(900, 600, table), 900, 600);
-  EXPECT_TRUE(ShowsPicture(session_.Grab(), 0, PicturePlace(0, kScreenWidth, kScreenHeight)));
+  EXPECT_TRUE(ShowsPicture(session_.Grab(), 0, TeleporterPlace(0)));
   session_.Key(XK_Escape);
   EXPECT_EQ(session_.Prog().WaitExit(1000ms), 0);
 }

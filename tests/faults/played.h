@@ -14,18 +14,6 @@
 
 namespace e2e {
 
-// Where the table screen puts picture `index` in a window of w x h.
-inline Rect PicturePlace(int index, int w, int h) {
-  switch (index) {
-    case 0:
-      return Rect{16, (h - kPictureSide) / 2, kPictureSide, kPictureSide};
-    case 1:
-      return Rect{(w - kPictureSide) / 2, h - kPictureSide - 16, kPictureSide, kPictureSide};
-    default:
-      return Rect{w - kPictureSide - 16, (h - kPictureSide) / 2, kPictureSide, kPictureSide};
-  }
-}
-
 inline const std::array<forms::Image, 3>& Artwork() {
   static const std::array<forms::Image, 3> artwork = assets::TeleporterPictures();
   return artwork;
@@ -47,7 +35,7 @@ inline bool ShowsPicture(const Shot& shot, int index, const Rect& place) {
 
 inline bool ShowsAllPictures(const Shot& shot, int w, int h) {
   for (int i = 0; i < 3; ++i) {
-    if (!ShowsPicture(shot, i, PicturePlace(i, w, h))) return false;
+    if (!ShowsPicture(shot, i, TeleporterPlace(i, w, h))) return false;
   }
   return true;
 }
@@ -76,11 +64,6 @@ inline Shot Crop(const Shot& shot, const Rect& area) {
   return part;
 }
 
-inline void ClickPicture(Session& session, int index, int w, int h) {
-  const Rect place = PicturePlace(index, w, h);
-  session.Click(place.x + place.w / 2, place.y + place.h / 2);
-}
-
 enum class Screen { kIntro, kTable, kReveal };
 
 // Enter on the intro or the reveal: the table, with its pictures, as shown
@@ -96,7 +79,7 @@ inline Shot EnterTable(Session& session, const Shot& current) {
 
 // The three pictures clicked on the table: the reveal.
 inline Shot ClickToReveal(Session& session, const Shot& table) {
-  for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
+  for (int i = 0; i < 3; ++i) ClickPicture(session, i);
   Shot shot = session.Settle(table);
   if (!OnlyGreys(shot, shot.area)) throw std::runtime_error("three clicks did not reveal");
   return shot;
