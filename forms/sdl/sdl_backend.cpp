@@ -215,6 +215,9 @@ void RequireDisplay() {
   }
 }
 
+// The form's key code: Enter (from either keyboard) and Escape are what the
+// screens answer; letters and the other ASCII keys keep their own codes, and
+// every other key is 0.
 std::int16_t KeyCode(SDL_Keycode key) {
   switch (key) {
     case SDLK_RETURN:
@@ -223,28 +226,10 @@ std::int16_t KeyCode(SDL_Keycode key) {
       return kKeyReturn;
     case SDLK_ESCAPE:
       return kKeyEscape;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-      return 16;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-      return 17;
-    case SDLK_LALT:
-    case SDLK_RALT:
-      return 18;
-    case SDLK_LEFT:
-      return 37;
-    case SDLK_UP:
-      return 38;
-    case SDLK_RIGHT:
-      return 39;
-    case SDLK_DOWN:
-      return 40;
     default:
       break;
   }
   if (key >= 'a' && key <= 'z') return static_cast<std::int16_t>(key - 'a' + 'A');
-  if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<std::int16_t>(112 + key - SDLK_F1);
   if (key > 0 && key < 128) return static_cast<std::int16_t>(key);
   return 0;
 }
