@@ -49,6 +49,11 @@ inline constexpr int kShiftMask = 1;
 inline constexpr int kCtrlMask = 2;
 inline constexpr int kAltMask = 4;
 
+// The `shift` argument for the modifiers held, whichever platform told them.
+constexpr int ShiftBits(bool shift, bool ctrl, bool alt) {
+  return (shift ? kShiftMask : 0) | (ctrl ? kCtrlMask : 0) | (alt ? kAltMask : 0);
+}
+
 inline constexpr std::int16_t kKeyReturn = 13;
 inline constexpr std::int16_t kKeyEscape = 27;
 

@@ -234,11 +234,6 @@ std::int16_t KeyCode(SDL_Keycode key) {
   return 0;
 }
 
-int Shift(Uint16 mod) {
-  return ((mod & KMOD_SHIFT) ? kShiftMask : 0) | ((mod & KMOD_CTRL) ? kCtrlMask : 0) |
-         ((mod & KMOD_ALT) ? kAltMask : 0);
-}
-
 // The events the loop reads, in the order they came, in a queue of their own.
 // SDL's queue holds at most 65,535 events and drops what comes after, so a
 // stuck button's clicks would push out the Escape behind them; and every
@@ -306,11 +301,14 @@ class Inputs {
       case SDL_QUIT:
         input.kind = Kind::kQuit;
         break;
-      case SDL_KEYDOWN:
+      case SDL_KEYDOWN: {
         input.kind = Kind::kKey;
         input.key = KeyCode(event.key.keysym.sym);
-        input.shift = static_cast<std::uint8_t>(Shift(event.key.keysym.mod));
+        const Uint16 mod = event.key.keysym.mod;
+        input.shift =
+            static_cast<std::uint8_t>(ShiftBits(mod & KMOD_SHIFT, mod & KMOD_CTRL, mod & KMOD_ALT));
         break;
+      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (event.button.button != SDL_BUTTON_LEFT) return false;

@@ -35,8 +35,8 @@ int WindowDpi(HWND window) {
 }
 
 int Modifiers() {
-  return KeyShiftMask(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
-                      GetKeyState(VK_MENU) < 0);
+  return ShiftBits(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                   GetKeyState(VK_MENU) < 0);
 }
 
 // Mouse positions are signed: with the mouse captured they can lie left of or

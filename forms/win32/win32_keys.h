@@ -15,10 +15,6 @@ struct KeyPress {
   int count = 1;
 };
 
-constexpr int KeyShiftMask(bool shift, bool ctrl, bool alt) {
-  return (shift ? kShiftMask : 0) | (ctrl ? kCtrlMask : 0) | (alt ? kAltMask : 0);
-}
-
 // Virtual-key codes are already the form's key codes (VK_RETURN is 13,
 // VK_ESCAPE 27). A message can stand for several auto-repeats when the queue
 // was slow; each of them is a press of its own.

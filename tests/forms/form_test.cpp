@@ -185,6 +185,24 @@ TEST_F(FormTest, PicturesReportTheirPlaceToTheBackEnd) {
   EXPECT_EQ(forms::Describe(backend.Ops().back()), "picture 0 (1138,20) visible");
 }
 
+TEST(ShiftBitsTest, EachModifierHasItsOwnBit) {
+  struct Case {
+    bool shift, ctrl, alt;
+    int bits;
+  };
+  const Case cases[] = {
+      {false, false, false, 0},
+      {true, false, false, forms::kShiftMask},
+      {false, true, false, forms::kCtrlMask},
+      {false, false, true, forms::kAltMask},
+      {true, true, true, forms::kShiftMask | forms::kCtrlMask | forms::kAltMask},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(forms::ShiftBits(c.shift, c.ctrl, c.alt), c.bits)
+        << c.shift << " " << c.ctrl << " " << c.alt;
+  }
+}
+
 TEST_F(FormTest, NothingIsDeliveredAfterEndAndLoadComesOnce) {
   forms::PictureBox& a = form.AddPicture(Square(10));
   a.SetVisible(true);

@@ -24,8 +24,8 @@ TEST(TranslateKeyTest, CodesModifiersAndRepeats) {
   const Case cases[] = {
       {VK_RETURN, KeyLParam(1), 0, {kKeyReturn, 0, 1}},
       {VK_ESCAPE, KeyLParam(1), 0, {kKeyEscape, 0, 1}},
-      {VK_RETURN, KeyLParam(1, true), KeyShiftMask(false, false, true), {kKeyReturn, kAltMask, 1}},
-      {VK_RETURN, KeyLParam(1), KeyShiftMask(true, true, false), {13, kShiftMask | kCtrlMask, 1}},
+      {VK_RETURN, KeyLParam(1, true), ShiftBits(false, false, true), {kKeyReturn, kAltMask, 1}},
+      {VK_RETURN, KeyLParam(1), ShiftBits(true, true, false), {13, kShiftMask | kCtrlMask, 1}},
       {VK_RETURN, KeyLParam(1, false, true), 0, {13, 0, 1}},  // a repeat is a press
       {VK_RETURN, KeyLParam(3, false, true), 0, {13, 0, 3}},  // three repeats in one message
       {VK_RETURN, KeyLParam(0), 0, {13, 0, 1}},               // never no press at all
