@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "forms/face.h"
+
 namespace forms {
 namespace {
 
@@ -44,7 +46,7 @@ DeviceScale::DeviceScale(double factor) {
 }
 
 DeviceScale DeviceScale::FromDpi(double dpi) {
-  return DeviceScale(dpi / 96.0);
+  return DeviceScale(dpi / kLogicalDpi);
 }
 
 int DeviceScale::ToDevice(int logical) const {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/face.h"
+
 namespace forms::sdl {
 namespace {
 
@@ -24,7 +26,7 @@ constexpr FcChar32 kLatinA = 'A';
 
 // SDL2_ttf takes whole points; at a quarter of the pixel density a size in
 // quarter points is exact (8.25 pt -> 33 at 24 dpi -> 11 px).
-constexpr int kQuarterPointDpi = 24;
+constexpr int kQuarterPointDpi = kLogicalDpi / 4;
 
 // The sizes the screens print in, and letters of each kind their texts are
 // made of: Latin letters, digits and Cyrillic letters. A face is taken only
@@ -166,7 +168,7 @@ std::vector<FontFile> Monospaced(FcConfig* config, Faces& faces, const char* nam
   return found;
 }
 
-// The faces to try, best first: the real "Lucida Console", then the
+// The faces to try, best first: the real kFaceName, then the
 // monospaced faces with Cyrillic, each once.
 // None, with `why` filled, if fontconfig does not start.
 std::vector<FontFile> Candidates(std::string& why) {
@@ -179,9 +181,10 @@ std::vector<FontFile> Candidates(std::string& why) {
   }
   {
     Faces faces(config);
-    std::optional<FontFile> lucida = Match(config, faces, "Lucida Console:lang=ru");
+    std::optional<FontFile> named =
+        Match(config, faces, (std::string(kFaceName) + ":lang=ru").c_str());
     // fontconfig falls back silently to any face; only the real family counts.
-    if (lucida && lucida->family == "Lucida Console") candidates.push_back(*lucida);
+    if (named && named->family == kFaceName) candidates.push_back(*named);
     for (FontFile& face : Monospaced(config, faces, "monospace:lang=ru:spacing=mono")) {
       const bool seen = std::any_of(candidates.begin(), candidates.end(), [&](const FontFile& f) {
         return f.path == face.path && f.index == face.index;
@@ -227,8 +230,8 @@ std::shared_ptr<const std::vector<unsigned char>> ReadFile(const std::string& pa
 }
 
 // SDL2_ttf's size for `points`, at kQuarterPointDpi.
-int QuarterPoints(double points) {
-  const int quarters = static_cast<int>(std::lround(points * 4));
+int TtfSize(double points) {
+  const int quarters = QuarterPoints(points);
   return quarters < 1 ? 1 : quarters;
 }
 
@@ -282,7 +285,7 @@ bool DrawsEverySize(const FontFile& face, std::string& why) {
   }
   bool draws = true;
   for (const double points : kScreenSizes) {
-    if (TTF_SetFontSizeDPI(font, QuarterPoints(points), kQuarterPointDpi, kQuarterPointDpi) != 0) {
+    if (TTF_SetFontSizeDPI(font, TtfSize(points), kQuarterPointDpi, kQuarterPointDpi) != 0) {
       why = std::string("SDL2_ttf cannot size it (") + TTF_GetError() + ")";
       draws = false;
       break;
@@ -309,8 +312,8 @@ TTF_Font* OpenFace(const FontFile& face, double points) {
   }
   SDL_RWops* bytes = SDL_RWFromConstMem(face.bytes->data(), static_cast<int>(face.bytes->size()));
   if (!bytes) return nullptr;
-  TTF_Font* font = TTF_OpenFontIndexDPIRW(bytes, 1, QuarterPoints(points), face.index,
-                                          kQuarterPointDpi, kQuarterPointDpi);
+  TTF_Font* font = TTF_OpenFontIndexDPIRW(bytes, 1, TtfSize(points), face.index, kQuarterPointDpi,
+                                          kQuarterPointDpi);
   // Layout adds advances; kerning would move glyphs away from that sum.
   if (font) TTF_SetFontKerning(font, 0);
   return font;

@@ -1,4 +1,4 @@
-// Finding the window's face: "Lucida Console" with Cyrillic, or else the best
+// Finding the window's face: forms::kFaceName with Cyrillic, or else the best
 // monospaced face with Cyrillic that fontconfig offers, taken only if it
 // really draws. Points to pixels too, and every size opened from one read of
 // the face's file.

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "forms/face.h"
 #include "forms/random.h"
 #include "forms/recording/recording_backend.h"
 #include "forms/rounding.h"
@@ -183,6 +184,22 @@ TEST_F(FormTest, PicturesReportTheirPlaceToTheBackEnd) {
   a.SetVisible(true);
   ASSERT_FALSE(backend.Ops().empty());
   EXPECT_EQ(forms::Describe(backend.Ops().back()), "picture 0 (1138,20) visible");
+}
+
+TEST(PointsTest, TheScreensSizesAreWholePixelsAtTheLogicalDpi) {
+  struct Case {
+    double points, dpi, pixels;
+    int quarters;
+  };
+  const Case cases[] = {
+      {8.25, forms::kLogicalDpi, 11, 33},     {14, forms::kLogicalDpi, 14 * 4 / 3.0, 56},
+      {24, forms::kLogicalDpi, 32, 96},       {72, forms::kLogicalDpi, 96, 288},
+      {8.25, 2 * forms::kLogicalDpi, 22, 33},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(forms::PointsToPixels(c.points, c.dpi), c.pixels) << c.points << " pt";
+    EXPECT_EQ(forms::QuarterPoints(c.points), c.quarters) << c.points << " pt";
+  }
 }
 
 TEST(ShiftBitsTest, EachModifierHasItsOwnBit) {
