@@ -53,17 +53,14 @@ std::vector<std::pair<int, int>> Runs(int from, int to, Hit hit) {
   return runs;
 }
 
-}  // namespace
-
-long Bitmap::Count() const {
-  return static_cast<long>(std::count(on.begin(), on.end(), 1));
-}
-
-Rect Bitmap::Bounds() const {
+// The smallest rectangle holding the points of `area` where `hit` holds; at
+// the area's corner with no size when it holds nowhere.
+template <typename Hit>
+Rect BoundsOf(const Rect& area, Hit hit) {
   int left = area.Right(), top = area.Bottom(), right = area.x, bottom = area.y;
   for (int y = area.y; y < area.Bottom(); ++y) {
     for (int x = area.x; x < area.Right(); ++x) {
-      if (!At(x, y)) continue;
+      if (!hit(x, y)) continue;
       left = std::min(left, x);
       top = std::min(top, y);
       right = std::max(right, x + 1);
@@ -72,6 +69,16 @@ Rect Bitmap::Bounds() const {
   }
   if (right <= left) return Rect{area.x, area.y, 0, 0};
   return Rect{left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+long Bitmap::Count() const {
+  return static_cast<long>(std::count(on.begin(), on.end(), 1));
+}
+
+Rect Bitmap::Bounds() const {
+  return BoundsOf(area, [&](int x, int y) { return At(x, y); });
 }
 
 Bitmap Bitmap::Crop(const Rect& part) const {
@@ -106,18 +113,7 @@ Bitmap InkMask(const Shot& shot, const Rect& area, int floor) {
 }
 
 Rect NonBlackBounds(const Shot& shot, const Rect& area) {
-  int left = area.Right(), top = area.Bottom(), right = area.x, bottom = area.y;
-  for (int y = area.y; y < area.Bottom(); ++y) {
-    for (int x = area.x; x < area.Right(); ++x) {
-      if (shot.At(x, y) == kBlack) continue;
-      left = std::min(left, x);
-      top = std::min(top, y);
-      right = std::max(right, x + 1);
-      bottom = std::max(bottom, y + 1);
-    }
-  }
-  if (right <= left) return Rect{area.x, area.y, 0, 0};
-  return Rect{left, top, right - left, bottom - top};
+  return BoundsOf(area, [&](int x, int y) { return !(shot.At(x, y) == kBlack); });
 }
 
 std::vector<std::pair<int, int>> InkRows(const Shot& shot, const Rect& area) {
