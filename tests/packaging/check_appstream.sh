@@ -6,11 +6,7 @@
 set -eu
 work=$1 app_id=$2
 root="$work/root"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
 [ -f "$metainfo" ] || { echo "FAIL: no usr/share/metainfo/$app_id.metainfo.xml"; exit 1; }
 
@@ -65,5 +61,5 @@ has Launchable "  - $app_id.desktop" "the launchable is not $app_id.desktop"
 # OARS with no attribute: nothing of concern in any category.
 has ContentRating "  oars-1.1: {}" "content rating"
 
-[ "$failures" -eq 0 ] || exit 1
+finish
 echo "AppStream metainfo as expected"

@@ -4,11 +4,7 @@
 # them. Usage: check_contents.sh WORK VERSION APP_ID
 set -eu
 work=$1 version=$2 app_id=$3
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 deb="$work/mindpeek_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "FAIL: no $deb"; exit 1; }
@@ -75,5 +71,5 @@ gzip -cd "$doc/changelog.gz" | head -n 1 | grep -q "^mindpeek ($version) " ||
 gzip -cd "$root/usr/share/man/man6/mindpeek.6.gz" | grep -q '^\.TH MINDPEEK 6' ||
   fail "no manual page in section 6"
 
-[ "$failures" -eq 0 ] || exit 1
+finish
 echo "package contents as expected"

@@ -5,11 +5,7 @@
 set -eu
 work=$1 license=$2
 copyright="$work/root/usr/share/doc/mindpeek/copyright"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 head -n 1 "$copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
@@ -38,5 +34,5 @@ if ! cmp -s "$work/copyright-expat.txt" "$work/license-text.txt"; then
   diff "$work/license-text.txt" "$work/copyright-expat.txt" || true
 fi
 
-[ "$failures" -eq 0 ] || exit 1
+finish
 echo "licence as expected"

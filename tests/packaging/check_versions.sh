@@ -9,7 +9,7 @@ work=$1 version=$2 app_id=$3
 root="$work/root"
 set -- "$work"/mindpeek_*.deb
 deb=$1
-failures=0
+. "$(dirname "$0")/checks.sh"
 
 package=$(dpkg-deb -f "$deb" Version)
 changelog=$(gzip -cd "$root/usr/share/doc/mindpeek/changelog.gz" |
@@ -27,8 +27,7 @@ for place in package changelog manual appstream; do
   if [ "$found" = "$version" ]; then
     echo "$place: $found"
   else
-    echo "FAIL: $place carries version '$found', the project $version"
-    failures=$((failures + 1))
+    fail "$place carries version '$found', the project $version"
   fi
 done
-[ "$failures" -eq 0 ]
+finish
