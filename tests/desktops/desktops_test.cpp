@@ -19,7 +19,7 @@
 #include "tests/desktops/desktop.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/screen_reading.h"
-#include "tests/faults/played.h"
+#include "tests/e2e/played.h"
 
 namespace e2e {
 namespace {

@@ -1,6 +1,9 @@
 // Plays one round of the real program on a private X server and writes its
 // three screens as PNG files: intro.png, table.png and reveal.png.
-// Usage: mindpeek_screenshots OUTPUT_FOLDER
+// Usage: mindpeek_screenshots [--screen WIDTHxHEIGHT] OUTPUT_FOLDER
+// The screen is 1280 x 800 unless asked otherwise; the program is this
+// build's, or the command in MINDPEEK_E2E_LAUNCH (another build's binary, or
+// one with its clocks fixed, to compare two builds pixel for pixel).
 #include <X11/keysym.h>
 #include <png.h>
 
@@ -11,7 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/e2e/played.h"
 
 namespace {
 
@@ -33,22 +36,24 @@ void WritePng(const e2e::Shot& shot, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+  e2e::ServerOptions server;
+  int next = 1;
+  if (argc == 4 && std::string(argv[1]) == "--screen") {
+    if (std::sscanf(argv[2], "%dx%d", &server.width, &server.height) != 2) argc = 0;
+    next = 3;
+  }
+  if (argc != next + 1) {
+    std::fprintf(stderr, "usage: %s [--screen WIDTHxHEIGHT] OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
-  const std::string folder = argv[1];
+  const std::string folder = argv[next];
   try {
-    e2e::Session session;
+    e2e::Session session(e2e::LaunchCommand(), server);
     const e2e::Shot intro = session.WaitForFirstPaint();
     WritePng(intro, folder + "/intro.png");
-
-    session.Key(XK_Return);
-    const e2e::Shot table = session.Settle(intro);
+    const e2e::Shot table = e2e::EnterTable(session, intro);
     WritePng(table, folder + "/table.png");
-
-    for (int i = 0; i < 3; ++i) e2e::ClickPicture(session, i);
-    const e2e::Shot reveal = session.Settle(table);
+    const e2e::Shot reveal = e2e::ClickToReveal(session, table);
     WritePng(reveal, folder + "/reveal.png");
 
     session.Key(XK_Escape);

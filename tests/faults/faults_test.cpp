@@ -30,8 +30,8 @@
 #include "assets/assets.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/screen_reading.h"
-#include "tests/faults/played.h"
-#include "tests/faults/storms.h"
+#include "tests/e2e/played.h"
+#include "tests/e2e/storms.h"
 #include "tests/support/damaged_font.h"
 
 namespace e2e {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
-#include "tests/faults/played.h"
+#include "tests/e2e/played.h"
 
 namespace e2e {
 namespace {

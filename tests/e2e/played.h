@@ -1,5 +1,6 @@
 // Playing the real program to a screen and telling its screens apart, at any
-// window size: shared by the fault tests and the trace of a whole run.
+// window size: shared by the fault and desktop tests, the trace of a whole
+// run, the screenshots and the benchmarks' watcher.
 #pragma once
 
 #include <X11/keysym.h>
@@ -67,11 +68,11 @@ inline Shot Crop(const Shot& shot, const Rect& area) {
 enum class Screen { kIntro, kTable, kReveal };
 
 // Enter on the intro or the reveal: the table, with its pictures, as shown
-// once the program has settled.
+// once the program has settled. The window fills the screen.
 inline Shot EnterTable(Session& session, const Shot& current) {
   session.Key(XK_Return);
   Shot shot = session.Settle(current);
-  if (!ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) {
+  if (!ShowsAllPictures(shot, shot.area.w, shot.area.h)) {
     throw std::runtime_error("Enter did not show the table's pictures");
   }
   return shot;
@@ -79,14 +80,14 @@ inline Shot EnterTable(Session& session, const Shot& current) {
 
 // The three pictures clicked on the table: the reveal.
 inline Shot ClickToReveal(Session& session, const Shot& table) {
-  for (int i = 0; i < 3; ++i) ClickPicture(session, i);
+  for (int i = 0; i < 3; ++i) ClickPicture(session, i, table.area.w, table.area.h);
   Shot shot = session.Settle(table);
   if (!OnlyGreys(shot, shot.area)) throw std::runtime_error("three clicks did not reveal");
   return shot;
 }
 
-// Plays from the start to `screen` on the full-size window; returns it as
-// shown once the program has settled.
+// Plays from the start to `screen` on the window that fills the screen;
+// returns it as shown once the program has settled.
 inline Shot PlayTo(Session& session, Screen screen) {
   Shot shot = session.WaitForFirstPaint();
   if (screen == Screen::kIntro) return shot;
