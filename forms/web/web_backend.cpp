@@ -4,6 +4,7 @@
 #include "forms/web/web_backend.h"
 
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <utility>
@@ -21,7 +22,7 @@ namespace {
 // draws in CSS pixels, which is what every layout measures in.
 EM_JS(void, mindpeek_open_page, (const char* title), {
   var page = {canvas: document.createElement("canvas"), pictures: [], width: 0, height: 0,
-              ratio: 0, px: -1, ascent: 0};
+              ratio: 0, px: -1, ascent: 0, family: ""};
   Module.mindpeekPage = page;
   document.title = UTF8ToString(title);
   document.body.style.margin = "0";
@@ -52,11 +53,11 @@ EM_JS(void, mindpeek_open_page, (const char* title), {
     canvas.height = Math.round(height * ratio);
     canvas.style.width = width + "px";
     canvas.style.height = height + "px";
+    // A canvas without alpha starts, and restarts at every new size, opaque
+    // black: only what was drawn before needs putting back.
     var ctx = page.ctx;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = "#000";
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
     if (kept) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.imageSmoothingEnabled = false;
       ctx.drawImage(kept, 0, 0, page.width * ratio, page.height * ratio);
     }
@@ -72,7 +73,7 @@ EM_JS(void, mindpeek_open_page, (const char* title), {
   // the face below it, on a whole pixel so that the glyphs stay sharp.
   page.font = function(px) {
     if (page.px == px) return;
-    page.ctx.font = px + "px \"Lucida Console\", monospace";
+    page.ctx.font = px + "px " + page.family;
     page.px = px;
     page.ascent = Math.round(page.ctx.measureText("A").fontBoundingBoxAscent);
   };
@@ -149,6 +150,27 @@ EM_JS(void, mindpeek_place_picture, (int id, int left, int top, int visible), {
   picture.style.display = visible ? "block" : "none";
 });
 
+// Hands the backend to mindpeek_face_ready once the face to draw in is
+// known. Without a face the trick is not drawn at all: one line takes the
+// canvas's place and goes to the console.
+EM_JS(void, mindpeek_await_face, (void* backend), {
+  Module.mindpeekFace.then(function(family) {
+    var page = Module.mindpeekPage;
+    page.family = family;
+    page.px = -1;
+    page.canvas.dataset.face = family;
+    _mindpeek_face_ready(backend);
+  }, function(error) {
+    var line = "mindpeek: " + error.message;
+    console.error(line);
+    var page = Module.mindpeekPage;
+    var note = document.createElement("p");
+    note.textContent = line;
+    note.style.cssText = "position:fixed;left:0;top:0;margin:8px;color:#fff;font:16px sans-serif";
+    page.canvas.replaceWith(note);
+  });
+});
+
 EM_JS(void, mindpeek_mark_first_screen, (), { performance.mark("mindpeek:first-screen"); });
 
 // A browser lets a script close only a window that a script opened; any other
@@ -205,6 +227,10 @@ void Listen(void* backend) {
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void mindpeek_face_ready(void* backend) {
+  static_cast<forms::web::WebBackend*>(backend)->Begin();
+}
+
 namespace forms::web {
 
 WebBackend::WebBackend(PageOptions options) : options_(std::move(options)) {
@@ -254,7 +280,11 @@ void WebBackend::PlacePicture(int id, int left, int top, bool visible) {
 void WebBackend::Start(Form& form, FormEvents& events) {
   form_ = &form;
   events_ = &events;
-  form.RaiseLoad(events);
+  mindpeek_await_face(this);
+}
+
+void WebBackend::Begin() {
+  form_->RaiseLoad(*events_);
   Present();
   if (!closed_) Listen(this);
 }

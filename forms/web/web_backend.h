@@ -38,10 +38,12 @@ class WebBackend final : public Backend {
   void AddPicture(const Image& image) override;
   void PlacePicture(int id, int left, int top, bool visible) override;
 
-  // Raises Load, then hands every later key press and click of the page to
-  // `form`, one handler at a time, until the form ends. Returns at once; both
-  // objects must outlive the page.
+  // Once the face to draw in is ready, raises Load, then hands every later
+  // key press and click of the page to `form`, one handler at a time, until
+  // the form ends. Returns at once; both objects must outlive the page.
   void Start(Form& form, FormEvents& events);
+  // Called by the page when the face is ready: the rest of Start.
+  void Begin();
 
   // Called by the page's event listeners.
   void KeyDown(std::int16_t keyCode, int shift);
