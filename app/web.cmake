@@ -10,10 +10,12 @@ target_link_libraries(mindpeek PRIVATE app forms_web mindpeek_warnings)
 set_target_properties(mindpeek PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${MINDPEEK_SITE_DIR})
 # The page loads the program itself and hands it its compiled code; the
 # runtime stays alive after main returns so that the page's events keep
-# reaching frmMain. The script carries only what a page needs: no file
-# system, no other environment.
+# reaching frmMain. The script and the code carry only what a page needs: no
+# file system, no other environment, the small allocator, code optimised for
+# size (it is fetched and compiled before the first screen).
 target_link_options(mindpeek PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=0
-                    -sINCOMING_MODULE_JS_API=[instantiateWasm] -sFILESYSTEM=0)
+                    -sINCOMING_MODULE_JS_API=[instantiateWasm,quit] -sFILESYSTEM=0
+                    -sMALLOC=emmalloc -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 -Oz)
 
 # Copies of source files, as they are.
 set(site_files "")

@@ -129,22 +129,26 @@ EM_JS(void, mindpeek_draw_text,
 });
 
 // A picture is an image element above the canvas, hidden until placed
-// visible.
+// visible. The element is made when the picture is first placed, so that the
+// first screen waits for no picture; the page has its file loading already.
 EM_JS(void, mindpeek_add_picture, (const char* file, int width, int height), {
-  var picture = document.createElement("img");
-  picture.src = UTF8ToString(file);
-  picture.width = width;
-  picture.height = height;
-  picture.alt = "";
-  picture.draggable = false;
-  picture.style.cssText =
-      "position:fixed;left:0;top:0;display:none;image-rendering:pixelated;user-select:none";
-  document.body.appendChild(picture);
-  Module.mindpeekPage.pictures.push(picture);
+  Module.mindpeekPage.pictures.push({file: UTF8ToString(file), width: width, height: height});
 });
 
 EM_JS(void, mindpeek_place_picture, (int id, int left, int top, int visible), {
-  var picture = Module.mindpeekPage.pictures[id];
+  var page = Module.mindpeekPage;
+  var picture = page.pictures[id];
+  if (!(picture instanceof HTMLImageElement)) {
+    var made = document.createElement("img");
+    made.src = picture.file;
+    made.width = picture.width;
+    made.height = picture.height;
+    made.alt = "";
+    made.draggable = false;
+    made.style.cssText = "position:fixed;display:none;image-rendering:pixelated;user-select:none";
+    document.body.appendChild(made);
+    picture = page.pictures[id] = made;
+  }
   picture.style.left = left + "px";
   picture.style.top = top + "px";
   picture.style.display = visible ? "block" : "none";
@@ -178,7 +182,7 @@ EM_JS(void, mindpeek_mark_first_screen, (), { performance.mark("mindpeek:first-s
 EM_JS(void, mindpeek_close_page, (), {
   var page = Module.mindpeekPage;
   page.canvas.remove();
-  page.pictures.forEach(function(picture) { picture.remove(); });
+  page.pictures.forEach(function(picture) { if (picture.remove) picture.remove(); });
   page.pictures = [];
   window.close();
 });

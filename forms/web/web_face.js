@@ -31,10 +31,10 @@ Module.mindpeekFace = (function() {
   }
 
   function choose() {
+    // Loaded is not yet drawn: a face that the browser refuses to use
+    // measures as whatever stands in for it.
     var own = advances(BUNDLED);
-    if (!document.fonts.check(PROBE + BUNDLED) || !one(own)) {
-      throw new Error('it does not draw as one monospaced face');
-    }
+    if (!one(own)) throw new Error('it does not draw as one monospaced face');
     // Behind "Lucida Console" stands the copy: a letter that the machine's
     // Lucida Console lacks, or a machine without it, measures as the copy.
     var lucida = advances('"Lucida Console", ' + BUNDLED);
