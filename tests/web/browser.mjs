@@ -15,9 +15,12 @@ function onPath(name) {
   throw new Error(`${name} is not on PATH (install the chromium package)`);
 }
 
-export async function launch() {
+// `fontconfig`, if given, is a fontconfig file that the browser reads in place
+// of the machine's own: the fonts it names are the only ones it has.
+export async function launch({ fontconfig } = {}) {
   const args = ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'];
   // Chromium refuses to start its sandbox as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: onPath('chromium'), headless: true, args });
+  const env = fontconfig ? { ...process.env, FONTCONFIG_FILE: fontconfig } : undefined;
+  return chromium.launch({ executablePath: onPath('chromium'), headless: true, args, env });
 }
