@@ -49,7 +49,7 @@ Module.mindpeekFace = (function() {
   var loaded = face.load().then(null, function(error) {
     throw new Error(error && error.message ? error.message : 'not loaded');
   });
-  return Promise.race([loaded, late]).then(choose).then(
+  var chosen = Promise.race([loaded, late]).then(choose).then(
       function(family) {
         clearTimeout(timer);
         return family;
@@ -58,4 +58,8 @@ Module.mindpeekFace = (function() {
         clearTimeout(timer);
         throw new Error('cannot load the font ' + FILE + ': ' + error.message);
       });
+  // The program takes the outcome once it runs, which may be after a fetch
+  // has already failed: until then a refusal is not an unhandled error.
+  chosen.catch(function() {});
+  return chosen;
 })();
