@@ -1,13 +1,15 @@
-# The browser build: the program as mindpeek.js and mindpeek.wasm, put in one
-# folder with the hand-written page, its own face, the pictures as GIF files,
-# the installed app's manifest and icons, and the service worker that keeps
-# the whole site for offline use: ready for any static web server.
+# The browser build: the program as mindpeek.wasm and its script, put in one
+# folder with the hand-written page (which the script is written into), its
+# own face, the pictures as GIF files, the installed app's manifest and icons,
+# and the service worker that keeps the whole site for offline use: ready for
+# any static web server.
 set(MINDPEEK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(web_source ${PROJECT_SOURCE_DIR}/web)
+set(program_dir ${CMAKE_BINARY_DIR}/program)
 
 add_executable(mindpeek main_web.cpp)
 target_link_libraries(mindpeek PRIVATE app forms_web mindpeek_warnings)
-set_target_properties(mindpeek PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${MINDPEEK_SITE_DIR})
+set_target_properties(mindpeek PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${program_dir})
 # The page loads the program itself and hands it its compiled code; the
 # runtime stays alive after main returns so that the page's events keep
 # reaching frmMain. The script and the code carry only what a page needs: no
@@ -25,13 +27,18 @@ function(mindpeek_site_copy source name)
     DEPENDS ${source} VERBATIM)
   set(site_files ${site_files} ${name} PARENT_SCOPE)
 endfunction()
-# The page, with the back end's face chooser in its head.
-add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/index.html
+# The page, with the back end's face chooser in its head and the program's
+# script at its end; the program's code beside it.
+add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/index.html ${MINDPEEK_SITE_DIR}/mindpeek.wasm
   COMMAND ${CMAKE_COMMAND} -DPAGE=${web_source}/index.html -DFACE_JS=${MINDPEEK_WEB_FACE_JS}
-          -DOUTPUT=${MINDPEEK_SITE_DIR}/index.html -P ${web_source}/make_page.cmake
-  DEPENDS ${web_source}/index.html ${MINDPEEK_WEB_FACE_JS} ${web_source}/make_page.cmake
+          -DPROGRAM_JS=${program_dir}/mindpeek.js -DOUTPUT=${MINDPEEK_SITE_DIR}/index.html
+          -P ${web_source}/make_page.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${program_dir}/mindpeek.wasm ${MINDPEEK_SITE_DIR}/mindpeek.wasm
+  # Older builds kept the script as a file of its own.
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${MINDPEEK_SITE_DIR}/mindpeek.js
+  DEPENDS mindpeek ${web_source}/index.html ${MINDPEEK_WEB_FACE_JS} ${web_source}/make_page.cmake
   VERBATIM)
-list(APPEND site_files index.html)
+list(APPEND site_files index.html mindpeek.wasm)
 mindpeek_site_copy(${web_source}/manifest.webmanifest manifest.webmanifest)
 # The pictures as the committed GIF files: the page shows them as they are.
 foreach(colour red green blue)
@@ -89,9 +96,9 @@ add_custom_command(OUTPUT ${icon_files}
   COMMENT "Making the app icons from assets/teleporter_red.gif"
   VERBATIM)
 
-# The service worker names every file of the site, the program included, and
-# changes whenever one of them does.
-set(cached_files ${site_files} mindpeek.js mindpeek.wasm)
+# The service worker names every file of the site and changes whenever one of
+# them does.
+set(cached_files ${site_files})
 set(site_outputs "")
 foreach(file IN LISTS site_files)
   list(APPEND site_outputs ${MINDPEEK_SITE_DIR}/${file})
@@ -100,7 +107,7 @@ add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${MINDPEEK_SITE_DIR}
           -DTEMPLATE=${web_source}/service_worker.js.in "-DFILES=${cached_files}"
           -P ${web_source}/make_service_worker.cmake
-  DEPENDS mindpeek ${site_outputs} ${web_source}/service_worker.js.in
+  DEPENDS ${site_outputs} ${web_source}/service_worker.js.in
           ${web_source}/make_service_worker.cmake
   VERBATIM)
 add_custom_target(mindpeek_site ALL DEPENDS ${site_outputs} ${MINDPEEK_SITE_DIR}/sw.js)

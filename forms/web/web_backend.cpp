@@ -129,16 +129,15 @@ EM_JS(void, mindpeek_draw_text,
 });
 
 // A picture is an image element above the canvas, hidden until placed
-// visible. The element is made when the picture is first placed, so that the
-// first screen waits for no picture; the page has its file loading already.
+// visible. The elements, and with them the loading of their files, wait
+// until the first screen is up: the first screen shows no picture, and its
+// start should share the network and the page with nothing.
 EM_JS(void, mindpeek_add_picture, (const char* file, int width, int height), {
-  Module.mindpeekPage.pictures.push({file: UTF8ToString(file), width: width, height: height});
-});
-
-EM_JS(void, mindpeek_place_picture, (int id, int left, int top, int visible), {
   var page = Module.mindpeekPage;
-  var picture = page.pictures[id];
-  if (!(picture instanceof HTMLImageElement)) {
+  page.pictures.push({file: UTF8ToString(file), width: width, height: height});
+  page.picture = function(id) {
+    var picture = page.pictures[id];
+    if (picture instanceof HTMLImageElement) return picture;
     var made = document.createElement("img");
     made.src = picture.file;
     made.width = picture.width;
@@ -147,8 +146,17 @@ EM_JS(void, mindpeek_place_picture, (int id, int left, int top, int visible), {
     made.draggable = false;
     made.style.cssText = "position:fixed;display:none;image-rendering:pixelated;user-select:none";
     document.body.appendChild(made);
-    picture = page.pictures[id] = made;
-  }
+    return page.pictures[id] = made;
+  };
+});
+
+EM_JS(void, mindpeek_load_pictures, (), {
+  var page = Module.mindpeekPage;
+  page.pictures.forEach(function(picture, id) { page.picture(id); });
+});
+
+EM_JS(void, mindpeek_place_picture, (int id, int left, int top, int visible), {
+  var picture = Module.mindpeekPage.picture(id);
   picture.style.left = left + "px";
   picture.style.top = top + "px";
   picture.style.display = visible ? "block" : "none";
@@ -175,7 +183,12 @@ EM_JS(void, mindpeek_await_face, (void* backend), {
   });
 });
 
-EM_JS(void, mindpeek_mark_first_screen, (), { performance.mark("mindpeek:first-screen"); });
+// The moment the first screen is drawn, on the page's timeline and as an
+// event on the window, for whatever the page does once the start is over.
+EM_JS(void, mindpeek_mark_first_screen, (), {
+  performance.mark("mindpeek:first-screen");
+  dispatchEvent(new Event("mindpeek:first-screen"));
+});
 
 // A browser lets a script close only a window that a script opened; any other
 // page stays open, black and empty.
@@ -315,8 +328,10 @@ void WebBackend::Present() {
     Close();
     return;
   }
-  if (!presented_) mindpeek_mark_first_screen();
+  if (presented_) return;
   presented_ = true;
+  mindpeek_mark_first_screen();
+  mindpeek_load_pictures();
 }
 
 void WebBackend::Close() {

@@ -52,7 +52,8 @@ class WebBackend final : public Backend {
 
  private:
   // After every handler: the first time, marks the moment the first screen
-  // was drawn; once the form has ended, takes the program off the page.
+  // was drawn and sets the pictures loading; once the form has ended, takes
+  // the program off the page.
   void Present();
   void Close();
 
