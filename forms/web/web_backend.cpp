@@ -270,9 +270,15 @@ void WebBackend::Clear(Color color) {
 }
 
 TextExtent WebBackend::MeasureText(std::string_view utf8, double points) {
-  auto [height, fresh] = lineHeights_.try_emplace(points, 0.0);
-  if (fresh) height->second = mindpeek_line_height(points * kPixelsPerPoint);
-  return {mindpeek_text_width(utf8.data(), Length(utf8), points * kPixelsPerPoint), height->second};
+  const double px = points * kPixelsPerPoint;
+  auto [size, fresh] = measured_.try_emplace(points);
+  Measured& measured = size->second;
+  if (fresh) measured.lineHeight = mindpeek_line_height(px);
+  auto width = measured.widths.find(utf8);
+  if (width == measured.widths.end()) {
+    width = measured.widths.emplace(utf8, mindpeek_text_width(utf8.data(), Length(utf8), px)).first;
+  }
+  return {width->second, measured.lineHeight};
 }
 
 void WebBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {

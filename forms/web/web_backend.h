@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,8 +61,14 @@ class WebBackend final : public Backend {
   PageOptions options_;
   Form* form_ = nullptr;
   FormEvents* events_ = nullptr;
-  // Line heights by font size: they belong to the face, not to the text.
-  std::map<double, double> lineHeights_;
+  // What the page measured, by font size: the line height belongs to the
+  // face, the widths to the texts. The screens ask for the same texts' sizes
+  // many times over, and each answer would cost the page a measurement.
+  struct Measured {
+    double lineHeight = 0.0;
+    std::map<std::string, double, std::less<>> widths;
+  };
+  std::map<double, Measured> measured_;
   std::size_t pictureCount_ = 0;
   bool presented_ = false;
   bool closed_ = false;
