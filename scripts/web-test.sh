@@ -23,8 +23,10 @@ for package in $font_packages; do
         (cd "$fonts/debs" && apt-get download "$package" >/dev/null 2>&1); } ||
       { echo "mindpeek: web tests: cannot download $package with apt-get" >&2; exit 1; }
   fi
+  # One version is enough, should an older download lie beside a newer one.
+  set -- "$fonts/debs/${package}"_*.deb
   rm -rf "$fonts/$package.part" "$fonts/$package"
-  dpkg-deb -x "$fonts/debs/${package}"_*.deb "$fonts/$package.part"
+  dpkg-deb -x "$1" "$fonts/$package.part"
   mv "$fonts/$package.part" "$fonts/$package"
 done
 

@@ -3,7 +3,7 @@
 // stops the page with one line instead of a trick in the wrong face.
 // SITE_DIR names the built site (scripts/web-build.sh).
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -51,6 +51,55 @@ test('a second visit plays a whole round with the network gone', async () => {
   await playRound(page, shot);
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+// A new build on an ordinary server, whose files the browser keeps for an
+// hour: the service worker of the new build keeps the new build's files, not
+// the copies of the old one that the browser's own cache still holds, and once
+// no page of the old build is open a page runs the new build alone.
+test('a new build is kept whole, whatever the browser still holds of the old one', async () => {
+  const work = mkdtempSync(join(tmpdir(), 'mindpeek-builds-'));
+  const live = join(work, 'live');
+  const own = await serve(live, 0, { cacheControl: 'max-age=3600' });
+  try {
+    cpSync(process.env.SITE_DIR, live, { recursive: true });
+    const context = await browser.newContext({ viewport });
+    const old = await open(context, own.url);
+    await kept(old);
+    const oldCache = await old.evaluate(async () => (await caches.keys()).find((n) => n.startsWith('mindpeek-')));
+
+    // The next build: another page and another service worker.
+    const MARK = '<!-- the next build -->';
+    const page = readFileSync(join(live, 'index.html'), 'utf8');
+    writeFileSync(join(live, 'index.html'), page.replace('</title>', `</title>${MARK}`));
+    const worker = readFileSync(join(live, 'sw.js'), 'utf8');
+    assert.match(worker, new RegExp(oldCache));
+    writeFileSync(join(live, 'sw.js'), worker.replace(oldCache, 'mindpeek-next'));
+
+    const keptPage = await old.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const next = registration.installing ?? registration.waiting;
+      if (next.state !== 'installed') {
+        await new Promise((done) => next.addEventListener('statechange', () => {
+          if (next.state === 'installed' || next.state === 'activated') done();
+        }));
+      }
+      return (await (await caches.open('mindpeek-next')).match('index.html')).text();
+    });
+    assert.ok(keptPage.includes(MARK), "the new build's page is kept, not the old one's");
+
+    await old.close();
+    const fresh = await open(context, own.url);
+    assert.ok((await fresh.content()).includes(MARK), 'a new page runs the new build');
+    assert.deepEqual(await fresh.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('mindpeek-'))),
+                     ['mindpeek-next'], 'the old build is gone');
+    assert.deepEqual([...old.errors, ...fresh.errors], []);
+    await context.close();
+  } finally {
+    await own.close();
+    rmSync(work, { recursive: true, force: true });
+  }
 });
 
 // The icon shows the red teleporter picture enlarged by the largest whole

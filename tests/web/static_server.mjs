@@ -17,8 +17,10 @@ const types = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// Resolves to { url, close } once the server listens.
-export function serve(root, port = 0) {
+// Resolves to { url, close } once the server listens. `cacheControl` is the
+// header every answer carries; a server that lets browsers keep its files
+// (a max-age) is what an ordinary web server is to a page.
+export function serve(root, port = 0, { cacheControl = 'no-store' } = {}) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
@@ -32,7 +34,7 @@ export function serve(root, port = 0) {
       const body = readFileSync(file);
       response.writeHead(200, {
         'Content-Type': types[extname(file)] ?? 'application/octet-stream',
-        'Cache-Control': 'no-store',
+        'Cache-Control': cacheControl,
       });
       response.end(body);
     } catch {
