@@ -2,13 +2,8 @@
 // pictures and the delivery of events.
 #include "forms/form.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
-#include "forms/fatal.h"
-#include "forms/random.h"
+#include <utility>
 
 namespace forms {
 namespace {
@@ -19,22 +14,6 @@ int Pixel(double v) {
 }
 
 }  // namespace
-
-void Die(const char* what, const char* why) {
-  std::fprintf(stderr, "mindpeek: %s: %s\n", what, why);
-  std::fflush(stderr);
-  std::_Exit(1);
-}
-
-// The wall clock tells runs on different days apart; the steady clock tells
-// apart runs in the same tick of a coarse wall clock. A browser's steady clock
-// starts with the page, so either alone repeats tables across loads.
-void ClockRandom::Randomize() {
-  const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
-  const auto steady = std::chrono::steady_clock::now().time_since_epoch().count();
-  engine_.seed(static_cast<std::uint64_t>(wall) * 0x9E3779B97F4A7C15u ^
-               static_cast<std::uint64_t>(steady));
-}
 
 PictureBox::PictureBox(Backend& backend, int id, const Image& image)
     : backend_(&backend), id_(id), width_(image.width), height_(image.height) {}
