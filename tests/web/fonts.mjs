@@ -65,24 +65,24 @@ export function fontSetups(work, packages) {
   return [
     { name: "this machine's own fonts", fontconfig: null, lucida: null },
     { name: 'a fresh Debian 12: fonts-dejavu-core only', fontconfig: config(work, 'fresh', [DEJAVU]), lucida: false },
-    { name: 'with fonts-noto-mono', fontconfig: config(work, 'noto-mono', [DEJAVU, noto]), lucida: false },
+    { name: 'a machine with fonts-noto-mono', fontconfig: config(work, 'noto-mono', [DEJAVU, noto]), lucida: false },
     {
-      name: `with ${FONT_PACKAGES.join(', ')}`,
+      name: `a machine with ${FONT_PACKAGES.join(', ')}`,
       fontconfig: config(work, 'many', [DEJAVU, ...FONT_PACKAGES.map((p) => packageFonts(packages, p))]),
       lucida: false,
     },
     {
-      name: 'a monospaced Lucida Console with Cyrillic',
+      name: 'a machine whose Lucida Console is monospaced, with Cyrillic',
       fontconfig: config(work, 'lucida', [DEJAVU, noto], lucida(notoMono)),
       lucida: true,
     },
     {
-      name: 'a proportional Lucida Console',
+      name: 'a machine whose Lucida Console is proportional',
       fontconfig: config(work, 'lucida-proportional', [DEJAVU], lucida(join(DEJAVU, 'DejaVuSans.ttf'))),
       lucida: false,
     },
     {
-      name: 'a Lucida Console without Cyrillic',
+      name: 'a machine whose Lucida Console has no Cyrillic',
       fontconfig: config(work, 'lucida-latin', [DEJAVU], lucida(latin)),
       lucida: false,
     },

@@ -19,9 +19,11 @@ const buildDir = process.argv[2];
 const runs = Number(process.argv[3] ?? 15);
 const siteDir = join(buildDir, 'site');
 
-// The site's files by what they are, in bytes and gzipped.
+// The site's files by what they are, in bytes and gzipped. The page holds
+// the program's script.
 const kinds = [
-  ['wasm', /\.wasm$/], ['js', /\.js$/], ['face', /\.woff2$/], ['pictures', /\.(gif|png)$/], ['rest', /./],
+  ['wasm', /\.wasm$/], ['page', /\.html$/], ['face', /\.woff2$/], ['pictures', /\.gif$/], ['icons', /\.png$/],
+  ['rest', /./],
 ];
 const totals = Object.fromEntries(kinds.map(([kind]) => [kind, { bytes: 0, gzip: 0 }]));
 for (const file of readdirSync(siteDir).sort()) {
