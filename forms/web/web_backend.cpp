@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "forms/face.h"
 #include "forms/web/web_keys.h"
 
 namespace {
@@ -202,8 +203,6 @@ EM_JS(void, mindpeek_close_page, (), {
 
 // clang-format on
 
-constexpr double kPixelsPerPoint = 96.0 / 72.0;
-
 int Length(std::string_view text) {
   return static_cast<int>(text.size());
 }
@@ -211,7 +210,7 @@ int Length(std::string_view text) {
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
   const std::int16_t keyCode = forms::web::KeyCodeOf(event->key, event->code, event->keyCode);
   static_cast<forms::web::WebBackend*>(backend)->KeyDown(
-      keyCode, forms::web::ShiftOf(event->shiftKey, event->ctrlKey, event->altKey));
+      keyCode, forms::ShiftBits(event->shiftKey, event->ctrlKey, event->altKey));
   // Every other key keeps its meaning to the browser (reload, zoom, tools).
   return keyCode == forms::kKeyReturn || keyCode == forms::kKeyEscape;
 }
@@ -270,7 +269,7 @@ void WebBackend::Clear(Color color) {
 }
 
 TextExtent WebBackend::MeasureText(std::string_view utf8, double points) {
-  const double px = points * kPixelsPerPoint;
+  const double px = forms::PointsToPixels(points);
   auto [size, fresh] = measured_.try_emplace(points);
   Measured& measured = size->second;
   if (fresh) measured.lineHeight = mindpeek_line_height(px);
@@ -282,8 +281,8 @@ TextExtent WebBackend::MeasureText(std::string_view utf8, double points) {
 }
 
 void WebBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  mindpeek_draw_text(x, y, utf8.data(), Length(utf8), points * kPixelsPerPoint, color.r, color.g,
-                     color.b);
+  mindpeek_draw_text(x, y, utf8.data(), Length(utf8), forms::PointsToPixels(points), color.r,
+                     color.g, color.b);
 }
 
 void WebBackend::FillRect(int x, int y, int width, int height, Color color) {

@@ -15,8 +15,4 @@ std::int16_t KeyCodeOf(std::string_view key, std::string_view code, unsigned lon
   return static_cast<std::int16_t>(legacyCode);
 }
 
-int ShiftOf(bool shiftKey, bool ctrlKey, bool altKey) {
-  return (shiftKey ? kShiftMask : 0) | (ctrlKey ? kCtrlMask : 0) | (altKey ? kAltMask : 0);
-}
-
 }  // namespace forms::web

@@ -1,4 +1,5 @@
-// How a browser's key presses become the window's key codes and modifier bits.
+// How a browser's key presses become the window's key codes (the modifiers'
+// bits are forms::ShiftBits).
 // Plain C++, so the mapping is tested away from the browser.
 #pragma once
 
@@ -11,8 +12,5 @@ namespace forms::web {
 // `legacyCode` its keyCode, which for the other keys already follows the
 // desktop's virtual key codes (A = 65, F1 = 112). Keys without one give 0.
 std::int16_t KeyCodeOf(std::string_view key, std::string_view code, unsigned long legacyCode);
-
-// The KeyDown `shift` argument: forms::kShiftMask, kCtrlMask and kAltMask.
-int ShiftOf(bool shiftKey, bool ctrlKey, bool altKey);
 
 }  // namespace forms::web

@@ -38,13 +38,4 @@ TEST(WebKeys, KeyCodes) {
   }
 }
 
-TEST(WebKeys, Modifiers) {
-  EXPECT_EQ(forms::web::ShiftOf(false, false, false), 0);
-  EXPECT_EQ(forms::web::ShiftOf(true, false, false), forms::kShiftMask);
-  EXPECT_EQ(forms::web::ShiftOf(false, true, false), forms::kCtrlMask);
-  EXPECT_EQ(forms::web::ShiftOf(false, false, true), forms::kAltMask);
-  EXPECT_EQ(forms::web::ShiftOf(true, true, true),
-            forms::kShiftMask | forms::kCtrlMask | forms::kAltMask);
-}
-
 }  // namespace
