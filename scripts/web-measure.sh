@@ -5,10 +5,6 @@
 # same time on a second visit with the network off.
 # Usage: web-measure.sh [BUILD_DIR] [RUNS]   (defaults build-web, 15)
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build-web}
-case $build in /*) ;; *) build=$here/$build ;; esac
-sh "$here/scripts/web-build.sh" "$build" >/dev/null
-cd "$here/tests/web"
-npm ci --no-audit --no-fund --loglevel=error
+web_build_quiet=1
+. "$(dirname "$0")/web-open.sh"
 node measure.mjs "$build" "${2:-15}"

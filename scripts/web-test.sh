@@ -1,15 +1,12 @@
 #!/bin/sh
 # Builds the browser version and runs its end-to-end tests in Debian's headless
-# Chromium (playwright-core from npm, exactly as package-lock.json has it).
+# Chromium (scripts/web-open.sh).
 # The face tests run Chromium on machines with other fonts: the font packages
 # they need are downloaded with apt and unpacked into the build folder, never
 # installed, so that nothing else on the machine sees them.
 # Usage: web-test.sh [BUILD_DIR]   (default build-web)
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build-web}
-case $build in /*) ;; *) build=$here/$build ;; esac
-sh "$here/scripts/web-build.sh" "$build"
+. "$(dirname "$0")/web-open.sh"
 
 font_packages="fonts-noto-mono fonts-liberation2 fonts-noto-core"
 fonts=$build/font-packages
@@ -30,6 +27,4 @@ for package in $font_packages; do
   mv "$fonts/$package.part" "$fonts/$package"
 done
 
-cd "$here/tests/web"
-npm ci --no-audit --no-fund --loglevel=error
 SITE_DIR=$build/site MINDPEEK_FONT_PACKAGES=$fonts node --test e2e.test.mjs face.test.mjs site.test.mjs
