@@ -1,8 +1,12 @@
 // Debian's Chromium, headless, driven by playwright-core: the browser comes
 // from PATH, never from a download.
+import assert from 'node:assert/strict';
 import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
+
+import { serve } from './static_server.mjs';
 
 function onPath(name) {
   for (const dir of (process.env.PATH ?? '').split(delimiter)) {
@@ -34,4 +38,22 @@ export async function launch({ fontconfig } = {}) {
 // app; `contextOptions` as for browser.newContext.
 export async function launchProfile(folder, contextOptions = {}) {
   return chromium.launchPersistentContext(folder, { ...options(), ...contextOptions });
+}
+
+// The built site (SITE_DIR, scripts/web-build.sh) served from 127.0.0.1, and
+// one browser, for every test of the file that calls this: both are up before
+// its first test and closed after its last. Their `site` and `browser` are
+// set once the tests run.
+export function siteInBrowser() {
+  const held = {};
+  before(async () => {
+    assert.ok(process.env.SITE_DIR, 'SITE_DIR must name the built site');
+    held.site = await serve(process.env.SITE_DIR);
+    held.browser = await launch();
+  });
+  after(async () => {
+    await held.browser?.close();
+    await held.site?.close();
+  });
+  return held;
 }

@@ -4,31 +4,21 @@
 // SITE_DIR names the built site (scripts/web-build.sh).
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch } from './browser.mjs';
+import { siteInBrowser } from './browser.mjs';
 import { bounds, lattice, readTable, rgb, same, sameRgb, shot } from './screen.mjs';
-import { serve } from './static_server.mjs';
 import {
   H, W, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture, faceOf,
   notBlack, open as openAt, readReveal,
 } from './trick.mjs';
 
-let site, browser;
-before(async () => {
-  assert.ok(process.env.SITE_DIR, 'SITE_DIR must name the built site');
-  site = await serve(process.env.SITE_DIR);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const run = siteInBrowser();
 
-const open = (context) => openAt(context, site.url);
+const open = (context) => openAt(context, run.site.url);
 
 test('a person plays two rounds and leaves with Escape', async () => {
-  const context = await browser.newContext({ viewport: { width: W, height: H } });
+  const context = await run.browser.newContext({ viewport: { width: W, height: H } });
   const page = await open(context);
   assert.equal(await page.title(), 'Mindpeek');
 
@@ -96,11 +86,11 @@ test('a person plays two rounds and leaves with Escape', async () => {
 });
 
 test('Escape closes a window that a script opened', async () => {
-  const context = await browser.newContext({ viewport: { width: W, height: H } });
+  const context = await run.browser.newContext({ viewport: { width: W, height: H } });
   const opener = await context.newPage();
     const [popup] = await Promise.all([
     context.waitForEvent('page'),
-    opener.evaluate((url) => { window.open(url, 'mindpeek', 'popup'); }, site.url),
+    opener.evaluate((url) => { window.open(url, 'mindpeek', 'popup'); }, run.site.url),
   ]);
   await popup.waitForFunction(() => performance.getEntriesByName('mindpeek:first-screen').length);
   await Promise.all([popup.waitForEvent('close'), popup.keyboard.press('Escape').catch(() => {})]);
@@ -112,7 +102,7 @@ test('every load of the page draws a table of its own', async () => {
   const tables = new Set();
   const loads = 10;
   for (let i = 0; i < loads; ++i) {
-    const context = await browser.newContext({ viewport: { width: W, height: H } });
+    const context = await run.browser.newContext({ viewport: { width: W, height: H } });
     const page = await open(context);
     await page.keyboard.press('Enter');
     tables.add(createHash('sha256').update((await shot(page)).data).digest('hex'));
@@ -123,7 +113,7 @@ test('every load of the page draws a table of its own', async () => {
 });
 
 test('a resized page keeps what was drawn and runs no handler', async () => {
-  const context = await browser.newContext({ viewport: { width: W, height: H } });
+  const context = await run.browser.newContext({ viewport: { width: W, height: H } });
   const page = await open(context);
   await page.keyboard.press('Enter');
   const before = await shot(page);
@@ -142,7 +132,7 @@ test('a resized page keeps what was drawn and runs no handler', async () => {
 });
 
 test('at devicePixelRatio 2 the layout stays in CSS pixels and the canvas is drawn at full resolution', async () => {
-  const context = await browser.newContext({ viewport: { width: W, height: H }, deviceScaleFactor: 2 });
+  const context = await run.browser.newContext({ viewport: { width: W, height: H }, deviceScaleFactor: 2 });
   const page = await open(context);
   const size = await page.evaluate(() => {
     const c = document.querySelector('canvas');
@@ -157,7 +147,7 @@ test('at devicePixelRatio 2 the layout stays in CSS pixels and the canvas is dra
   const { columns } = lattice(image);
   assert.equal(columns.length, 11);
   for (const c of columns) assert.equal(c.end - c.start, 4);
-  const reference = await browser.newContext({ viewport: { width: W, height: H } });
+  const reference = await run.browser.newContext({ viewport: { width: W, height: H } });
   const plain = await open(reference);
   await plain.keyboard.press('Enter');
   const plainColumns = lattice(await shot(plain)).columns;

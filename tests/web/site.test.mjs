@@ -7,24 +7,15 @@ import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync }
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, launchProfile } from './browser.mjs';
+import { launchProfile, siteInBrowser } from './browser.mjs';
 import { bounds, inkRows, same, shot } from './screen.mjs';
 import { serve } from './static_server.mjs';
 import { H, W, open, playRound } from './trick.mjs';
 
 const viewport = { width: W, height: H };
-let site, browser;
-before(async () => {
-  assert.ok(process.env.SITE_DIR, 'SITE_DIR must name the built site');
-  site = await serve(process.env.SITE_DIR);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const run = siteInBrowser();
 
 // Resolves once the service worker of `page` is active: it has the site.
 const kept = (page) => page.evaluate(async () => (await navigator.serviceWorker.ready).active.scriptURL);
@@ -32,7 +23,7 @@ const kept = (page) => page.evaluate(async () => (await navigator.serviceWorker.
 test('a second visit plays a whole round with the network gone', async () => {
   // A server of its own, to be stopped.
   const own = await serve(process.env.SITE_DIR);
-  const context = await browser.newContext({ viewport });
+  const context = await run.browser.newContext({ viewport });
   const page = await open(context, own.url);
   assert.equal(await kept(page), `${own.url}sw.js`);
   // What the worker keeps is the whole site, every file of it but its own
@@ -63,7 +54,7 @@ test('a new build is kept whole, whatever the browser still holds of the old one
   const own = await serve(live, 0, { cacheControl: 'max-age=3600' });
   try {
     cpSync(process.env.SITE_DIR, live, { recursive: true });
-    const context = await browser.newContext({ viewport });
+    const context = await run.browser.newContext({ viewport });
     const old = await open(context, own.url);
     await kept(old);
     const oldCache = await old.evaluate(async () => (await caches.keys()).find((n) => n.startsWith('mindpeek-')));
@@ -114,7 +105,7 @@ async function checkIcon(page, icon) {
                data: Array.from(ctx.getImageData(0, 0, bitmap.width, bitmap.height).data) };
     };
     return Promise.all(urls.map(read));
-  }, [new URL(icon.src, site.url).href, new URL('teleporter_red.gif', site.url).href]);
+  }, [new URL(icon.src, run.site.url).href, new URL('teleporter_red.gif', run.site.url).href]);
   const size = Number(icon.sizes.split('x')[0]);
   assert.deepEqual([icons.width, icons.height], [size, size], `${icon.src} is ${icon.sizes}`);
   const factor = Math.floor(size / picture.width);
@@ -138,7 +129,7 @@ test('the manifest names the app and its icons, and Chromium finds the page inst
   const profile = mkdtempSync(join(tmpdir(), 'mindpeek-profile-'));
   const context = await launchProfile(profile, { viewport });
   try {
-    const page = await open(context, site.url);
+    const page = await open(context, run.site.url);
     const manifest = await page.evaluate(async () => {
       const link = document.querySelector('link[rel=manifest]');
       return { theme: document.querySelector('meta[name=theme-color]').content,
@@ -179,7 +170,7 @@ const faceFaults = [
 ];
 for (const fault of faceFaults) {
   test(`one line and no trick when ${fault.name}`, async () => {
-    const context = await browser.newContext({ viewport });
+    const context = await run.browser.newContext({ viewport });
     const page = await context.newPage();
     const errors = [], lines = [];
     page.on('pageerror', (e) => errors.push(e));
@@ -187,7 +178,7 @@ for (const fault of faceFaults) {
     const held = [];
     await page.route('**/DejaVuSansMono.woff2', (route) => fault.route(route, held));
     // A face that never arrives holds the page's load event back too.
-    await page.goto(site.url, { waitUntil: 'commit' });
+    await page.goto(run.site.url, { waitUntil: 'commit' });
     const note = await page.waitForSelector('body > p', { timeout: 10000 });
     const text = await note.textContent();
     assert.match(text, /^mindpeek: cannot load the font DejaVuSansMono\.woff2/);
