@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,12 +63,13 @@ int ExitStatus(int waitStatus) {
   return -1;
 }
 
-// Waits for a child through its pidfd; the status once it has ended.
-std::optional<int> WaitChild(pid_t pid, int pidFd, milliseconds timeout) {
+// Waits for a child through its pidfd; the status once it has ended, and
+// what it used in `usage`.
+std::optional<int> WaitChild(pid_t pid, int pidFd, milliseconds timeout, rusage& usage) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) return ExitStatus(status);
     if (done < 0 && errno != EINTR) FailErrno("waitpid");
     const int left = Remaining(deadline);
@@ -328,12 +330,20 @@ Program::~Program() {
 bool Program::Running() {
   if (status_) return false;
   int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = ExitStatus(status);
+  rusage usage{};
+  if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+    status_ = ExitStatus(status);
+    peakKb_ = usage.ru_maxrss;
+  }
   return !status_;
 }
 
 std::optional<int> Program::WaitExit(milliseconds timeout) {
-  if (!status_) status_ = WaitChild(pid_, pidFd_, timeout);
+  if (!status_) {
+    rusage usage{};
+    status_ = WaitChild(pid_, pidFd_, timeout, usage);
+    if (status_) peakKb_ = usage.ru_maxrss;
+  }
   return status_;
 }
 

@@ -142,14 +142,15 @@ class Program {
   // signal ended it).
   std::optional<int> WaitExit(milliseconds timeout);
   std::string Stderr() const;
+  // Once it has ended: the most memory it held, in KiB (the kernel's count).
+  long PeakRssKb() const { return peakKb_; }
 
  private:
-  void Reap(int status);
-
   pid_t pid_ = -1;
   int pidFd_ = -1;
   int stderrFd_ = -1;
   std::optional<int> status_;
+  long peakKb_ = 0;
 };
 
 // The command that starts the program under test: MINDPEEK_E2E_LAUNCH if set
