@@ -11,26 +11,31 @@
 //       the learned rows, then reads the peak RSS (VmHWM) after MS more
 //       milliseconds (500 by default) on that screen. Prints
 //       "startup_ms=... mapped_ms=... vmhwm_kb=...".
-//   xwatch tour --title T [--seconds S] [--out DIR] [--settle MS] -- PROGRAM [ARGS...]
-//       Drives Mindpeek through intro, Enter, the three teleporter clicks and
-//       Escape with XTest. On each screen, MS (500 by default) after it is
+//   xwatch tour [--seconds S] [--out DIR] [--settle MS] [--screen WxHxD] -- PROGRAM [ARGS...]
+//       Plays a round of Mindpeek on an X server of its own (the tests'
+//       harness and its driver of a round): intro, Enter, the three
+//       teleporters, Escape. On each screen, MS (500 by default) after it is
 //       shown, it counts the CPU ticks spent in S seconds of waiting and/or
 //       writes DIR/<screen>.ppm.
-//   xwatch storm --title T (--clicks N | --keys N) [--queued] -- PROGRAM [ARGS...]
-//       Drives Mindpeek to the table, then sends N clicks on the left
-//       teleporter or N presses of Enter (which the table ignores) as fast as
-//       the X server takes them, and Escape right behind them; with --queued
-//       the program is stopped while they come, so that all of them wait for
-//       it at once. Prints "intro_rss_kb=... peak_rss_kb=... exit_ms=...
-//       exit=..." (exit_ms from Escape, or from resuming, to the end; peak
-//       from the kernel's count at the end; exit=none if Escape did not end
-//       it within 30 s).
+//   xwatch storm (--clicks N | --keys N) [--queued] [--screen WxHxD] -- PROGRAM [ARGS...]
+//       Plays Mindpeek to the table on an X server of its own, then sends N
+//       clicks on the left teleporter or N presses of Enter (which the table
+//       ignores) as fast as the X server takes them, and Escape right behind
+//       them; with --queued the program is stopped while they come, so that
+//       all of them wait for it at once. Prints "intro_rss_kb=...
+//       peak_rss_kb=... exit_ms=... exit=..." (exit_ms from Escape, or from
+//       resuming, to the end; peak from the kernel's count at the end;
+//       exit=none if Escape did not end it within 30 s).
+// The screen of tour and storm is MINDPEEK_BENCH_SCREEN's (1920x1080x24 by
+// default) unless --screen says otherwise, and its desktop names the DPI in
+// MINDPEEK_BENCH_DPI if that is set. learn and start use the X server that
+// DISPLAY names.
 //
-// The X server's root must not be black (Xvfb -wr): an unpainted window shows
-// the root through it, so painting can be told from mapping.
+// For learn and start, the X server's root must not be black (Xvfb -wr): an
+// unpainted window shows the root through it, so painting can be told from
+// mapping.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -51,12 +56,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/harness.h"
+#include "tests/e2e/played.h"
+#include "tests/e2e/storms.h"
+
 namespace {
 
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr int kPictureSide = 126;
-constexpr int kPictureMargin = 16;
 
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "xwatch: %s\n", why.c_str());
@@ -85,6 +92,7 @@ struct Options {
   std::string title;
   std::string probes;
   std::string out;
+  std::string screen;
   double settleMs = -1;  // each mode has its own default
   double seconds = 0;
   int clicks = 0;
@@ -94,7 +102,7 @@ struct Options {
 };
 
 Options Parse(int argc, char** argv) {
-  if (argc < 2) Fail("usage: xwatch learn|start|tour|storm --title T [...] -- PROGRAM [ARGS...]");
+  if (argc < 2) Fail("usage: xwatch learn|start|tour|storm [...] -- PROGRAM [ARGS...]");
   Options o;
   o.mode = argv[1];
   for (int i = 2; i < argc; ++i) {
@@ -112,6 +120,8 @@ Options Parse(int argc, char** argv) {
       o.probes = value();
     } else if (a == "--out") {
       o.out = value();
+    } else if (a == "--screen") {
+      o.screen = value();
     } else if (a == "--settle") {
       o.settleMs = std::stod(value());
     } else if (a == "--seconds") {
@@ -127,11 +137,38 @@ Options Parse(int argc, char** argv) {
     }
   }
   if (!o.program || !o.program[0]) Fail("no program given after --");
-  if (o.title.empty()) Fail("--title is required");
+  const bool ownServer = o.mode == "tour" || o.mode == "storm";
+  if (o.title.empty() && !ownServer) Fail("--title is required");
   if (o.settleMs < 0) o.settleMs = o.mode == "learn" ? 1000 : 500;
   return o;
 }
 
+// utime + stime of process `pid`, in clock ticks.
+long Ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = all.rfind(')');
+  if (close == std::string::npos) Fail("cannot read /proc/PID/stat");
+  std::istringstream fields(all.substr(close + 2));
+  std::vector<std::string> f;
+  for (std::string s; fields >> s;) f.push_back(s);
+  // After the command: state is field 3, utime 14, stime 15.
+  if (f.size() < 13) Fail("short /proc/PID/stat");
+  return std::stol(f[11]) + std::stol(f[12]);
+}
+
+// A figure in KiB of /proc/PID/status: VmRSS now, VmHWM the peak so far.
+long StatusKb(pid_t pid, const char* key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const std::string wanted(key);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(wanted, 0) == 0) return std::stol(line.substr(wanted.size()));
+  }
+  Fail("no " + wanted + " in /proc/PID/status");
+}
+
+// Runs PROGRAM directly (no shell between), so that start-up is timed from
+// its own exec.
 class Child {
  public:
   explicit Child(char** argv) {
@@ -150,12 +187,8 @@ class Child {
   std::optional<int> Ended() {
     if (status_) return status_;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      // The most it ever held, this watcher's own memory before the exec
-      // included (a few MB, less than any program here).
-      endedPeakKb_ = usage.ru_maxrss;
     }
     return status_;
   }
@@ -177,44 +210,11 @@ class Child {
     status_ = 137;
   }
 
-  // utime + stime, in clock ticks.
-  long Ticks() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = all.rfind(')');
-    if (close == std::string::npos) Fail("cannot read /proc/PID/stat");
-    std::istringstream fields(all.substr(close + 2));
-    std::vector<std::string> f;
-    for (std::string s; fields >> s;) f.push_back(s);
-    // After the command: state is field 3, utime 14, stime 15.
-    if (f.size() < 13) Fail("short /proc/PID/stat");
-    return std::stol(f[11]) + std::stol(f[12]);
-  }
-
-  // The kernel's peak once it has ended.
-  long EndedPeakKb() const { return endedPeakKb_; }
-
-  long RssKb(const char* key = "VmRSS:") const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    const std::string wanted(key);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind(wanted, 0) == 0) return std::stol(line.substr(wanted.size()));
-    }
-    Fail("no " + wanted + " in /proc/PID/status");
-  }
-
-  long PeakRssKb() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    Fail("no VmHWM in /proc/PID/status");
-  }
+  long PeakRssKb() const { return StatusKb(pid_, "VmHWM:"); }
 
  private:
   pid_t pid_;
   std::optional<int> status_;
-  long endedPeakKb_ = 0;
 };
 
 class Screen {
@@ -286,49 +286,6 @@ class Screen {
     return pixels;
   }
   std::vector<std::uint32_t> Row(int y) { return Grab(0, y, width_, 1); }
-
-  void Key(KeySym sym) {
-    const KeyCode code = XKeysymToKeycode(display_, sym);
-    XTestFakeKeyEvent(display_, code, True, 0);
-    XTestFakeKeyEvent(display_, code, False, 0);
-    XSync(display_, False);
-  }
-
-  // `presses` presses and releases of `sym`, as fast as the server takes them.
-  void Keys(KeySym sym, int presses) {
-    const KeyCode code = XKeysymToKeycode(display_, sym);
-    for (int i = 0; i < presses; ++i) {
-      XTestFakeKeyEvent(display_, code, True, 0);
-      XTestFakeKeyEvent(display_, code, False, 0);
-      if (i % 1000 == 0) XFlush(display_);
-    }
-    XSync(display_, False);
-  }
-
-  // `clicks` clicks at (x, y) of the window, as fast as the server takes them.
-  void Clicks(int x, int y, int clicks) {
-    MoveTo(x, y);
-    for (int i = 0; i < clicks; ++i) {
-      XTestFakeButtonEvent(display_, 1, True, 0);
-      XTestFakeButtonEvent(display_, 1, False, 0);
-      if (i % 1000 == 0) XFlush(display_);
-    }
-    XSync(display_, False);
-  }
-
-  void MoveTo(int x, int y) {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, window_, &attributes);
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), attributes.x + x, attributes.y + y, 0);
-    XSync(display_, False);
-  }
-
-  void Click(int x, int y) {
-    MoveTo(x, y);
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XTestFakeButtonEvent(display_, 1, False, 0);
-    XSync(display_, False);
-  }
 
  private:
   Display* display_;
@@ -437,100 +394,72 @@ int Start(const Options& o) {
   return 0;
 }
 
-// Polls until `done` holds, for at most 10 s.
-template <typename Done>
-void Await(const char* what, Child& child, Done done) {
-  for (const double until = Now() + 10; !done(); SleepMs(2)) {
-    if (Now() > until) Fail(std::string("timed out waiting for ") + what);
-    if (auto status = child.Ended())
-      Fail("the program ended with status " + std::to_string(*status));
+// The command that starts `program` through the harness's shell, each word
+// quoted whole.
+std::string Launch(char** program) {
+  std::string command;
+  for (char** word = program; *word; ++word) {
+    command += command.empty() ? "'" : " '";
+    for (const char* c = *word; *c; ++c) {
+      if (*c == '\'') {
+        command += "'\\''";
+      } else {
+        command += *c;
+      }
+    }
+    command += "'";
   }
+  return command;
 }
 
-void WritePpm(const std::string& path, int w, int h, const std::vector<std::uint32_t>& pixels) {
+// The X server of tour and storm: --screen, else MINDPEEK_BENCH_SCREEN, else
+// 1920x1080x24; with the DPI of MINDPEEK_BENCH_DPI.
+e2e::ServerOptions Server(const Options& o) {
+  const char* bench = std::getenv("MINDPEEK_BENCH_SCREEN");
+  const std::string screen = !o.screen.empty() ? o.screen
+                             : bench && *bench ? bench
+                                               : "1920x1080x24";
+  e2e::ServerOptions server;
+  if (std::sscanf(screen.c_str(), "%dx%dx%d", &server.width, &server.height, &server.depth) != 3) {
+    Fail("the screen " + screen + " is not WIDTHxHEIGHTxDEPTH");
+  }
+  if (const char* dpi = std::getenv("MINDPEEK_BENCH_DPI"); dpi && *dpi) server.dpi = std::atoi(dpi);
+  return server;
+}
+
+void WritePpm(const std::string& path, const e2e::Shot& shot) {
   std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << w << ' ' << h << "\n255\n";
-  for (std::uint32_t p : pixels) {
-    const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8),
-                         static_cast<char>(p)};
+  out << "P6\n" << shot.area.w << ' ' << shot.area.h << "\n255\n";
+  for (const e2e::Rgb p : shot.pixels) {
+    const char rgb[3] = {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
     out.write(rgb, 3);
   }
   if (!out) Fail("cannot write " + path);
 }
 
-// The places of Mindpeek's screens that tell which one is shown.
-class Screens {
- public:
-  Screens(Screen& screen, Child& child) : screen_(screen), child_(child) {
-    const int w = screen.Width(), h = screen.Height(), side = kPictureSide;
-    // Centres of the three pictures where the table screen places them.
-    pictures_[0] = {kPictureMargin + side / 2, (h - side) / 2 + side / 2};
-    pictures_[1] = {(w - side) / 2 + side / 2, h - side - kPictureMargin + side / 2};
-    pictures_[2] = {w - side - kPictureMargin + side / 2, (h - side) / 2 + side / 2};
-  }
-
-  const std::array<std::array<int, 2>, 3>& Pictures() const { return pictures_; }
-
-  void AwaitIntro() {
-    Await("the intro", child_, [&] {
-      const auto last = screen_.Row(screen_.Height() - 1);
-      return !last.empty() && std::count(last.begin(), last.end(), kWhite) == 0;
-    });
-  }
-
-  // Enter on the intro, and the table once its first picture shows.
-  void EnterTable() {
-    screen_.MoveTo(screen_.Width() / 2, screen_.Height() / 2);
-    screen_.Key(XK_Return);
-    Await("the table", child_, [&] {
-      const auto area = FirstPicture();
-      return std::any_of(area.begin(), area.end(), [](std::uint32_t p) { return p != kBlack; });
-    });
-  }
-
-  std::vector<std::uint32_t> FirstPicture() {
-    return screen_.Grab(kPictureMargin, (screen_.Height() - kPictureSide) / 2, kPictureSide,
-                        kPictureSide);
-  }
-
- private:
-  Screen& screen_;
-  Child& child_;
-  std::array<std::array<int, 2>, 3> pictures_{};
-};
-
 int Tour(const Options& o) {
-  Screen screen;
-  Child child(o.program);
-  screen.WaitFor(o.title, child, 10);
-  const int w = screen.Width(), h = screen.Height();
-  Screens screens(screen, child);
+  e2e::Session session(Launch(o.program), Server(o));
+  const pid_t pid = session.Prog().Pid();
   std::string report;
-  auto onScreen = [&](const char* name) {
+  auto onScreen = [&](const char* name, const e2e::Shot& shot) {
     SleepMs(o.settleMs);
-    if (!o.out.empty()) {
-      WritePpm(o.out + "/" + name + ".ppm", w, h, screen.Grab(0, 0, w, h));
-    }
+    if (!o.out.empty()) WritePpm(o.out + "/" + name + ".ppm", shot);
     if (o.seconds > 0) {
-      const long before = child.Ticks();
+      const long before = Ticks(pid);
       SleepMs(o.seconds * 1000);
-      report += std::string(name) + "_ticks=" + std::to_string(child.Ticks() - before) + " ";
+      report += std::string(name) + "_ticks=" + std::to_string(Ticks(pid) - before) + " ";
     }
   };
 
-  screens.AwaitIntro();
-  onScreen("intro");
+  const e2e::Shot intro = session.WaitForFirstPaint();
+  onScreen("intro", intro);
+  const e2e::Shot table = e2e::EnterTable(session, intro);
+  onScreen("table", table);
+  const e2e::Shot reveal = e2e::ClickToReveal(session, table);
+  onScreen("reveal", reveal);
 
-  screens.EnterTable();
-  const auto tablePicture = screens.FirstPicture();
-  onScreen("table");
-
-  for (const auto& centre : screens.Pictures()) screen.Click(centre[0], centre[1]);
-  Await("the reveal", child, [&] { return screens.FirstPicture() != tablePicture; });
-  onScreen("reveal");
-
-  screen.Key(XK_Escape);
-  const auto status = child.WaitEnd(5);
+  session.Key(XK_Escape);
+  const std::optional<int> status = session.Prog().WaitExit(std::chrono::seconds(5));
   if (!status) Fail("Escape did not end the program");
   std::printf("%sseconds=%g exit=%d\n", report.c_str(), o.seconds, *status);
   return *status == 0 ? 0 : 1;
@@ -538,34 +467,32 @@ int Tour(const Options& o) {
 
 int Storm(const Options& o) {
   if ((o.clicks > 0) == (o.keys > 0)) Fail("storm takes one of --clicks N and --keys N");
-  Screen screen;
-  Child child(o.program);
-  screen.WaitFor(o.title, child, 10);
-  Screens screens(screen, child);
-  screens.AwaitIntro();
+  e2e::Session session(Launch(o.program), Server(o));
+  const pid_t pid = session.Prog().Pid();
+  const e2e::Shot intro = session.WaitForFirstPaint();
   SleepMs(o.settleMs);
-  const long introKb = child.RssKb();
-  screens.EnterTable();
+  const long introKb = StatusKb(pid, "VmRSS:");
+  const e2e::Shot table = e2e::EnterTable(session, intro);
   SleepMs(o.settleMs);
 
-  if (o.queued) kill(child.Pid(), SIGSTOP);
+  if (o.queued) kill(pid, SIGSTOP);
   if (o.clicks > 0) {
-    screen.Clicks(screens.Pictures()[0][0], screens.Pictures()[0][1], o.clicks);
+    e2e::SendClicks(session.X(), {e2e::TeleporterPlace(0, table.area.w, table.area.h)}, o.clicks);
   } else {
-    screen.Keys(XK_Return, o.keys);
+    e2e::SendKeys(session.X(), XK_Return, o.keys);
   }
-  screen.Key(XK_Escape);
-  if (o.queued) kill(child.Pid(), SIGCONT);
+  session.Key(XK_Escape);
+  if (o.queued) kill(pid, SIGCONT);
   const double sent = Now();
-  const auto status = child.WaitEnd(30);
+  const std::optional<int> status = session.Prog().WaitExit(std::chrono::seconds(30));
   const double ended = Now();
   if (!status) {
     std::printf("intro_rss_kb=%ld peak_rss_kb=%ld exit_ms=none exit=none\n", introKb,
-                child.RssKb("VmHWM:"));
+                StatusKb(pid, "VmHWM:"));
     return 1;
   }
   std::printf("intro_rss_kb=%ld peak_rss_kb=%ld exit_ms=%.0f exit=%d\n", introKb,
-              child.EndedPeakKb(), (ended - sent) * 1000, *status);
+              session.Prog().PeakRssKb(), (ended - sent) * 1000, *status);
   return *status == 0 ? 0 : 1;
 }
 
@@ -573,9 +500,13 @@ int Storm(const Options& o) {
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
-  if (o.mode == "learn") return Learn(o);
-  if (o.mode == "start") return Start(o);
-  if (o.mode == "tour") return Tour(o);
-  if (o.mode == "storm") return Storm(o);
+  try {
+    if (o.mode == "learn") return Learn(o);
+    if (o.mode == "start") return Start(o);
+    if (o.mode == "tour") return Tour(o);
+    if (o.mode == "storm") return Storm(o);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
   Fail("unknown mode " + o.mode);
 }
