@@ -23,7 +23,9 @@ class RevealTest : public testing::Test {
       picSq[static_cast<size_t>(i)]->SetVisible(true);
     }
     state.screenState = ScreenState::kTable;
-    state.magicSymbol = "q";
+    // A char: GCC 12 at -O3 warns falsely of overlapping copies when a
+    // one-letter literal is assigned to a string (its bug 105329).
+    state.magicSymbol = 'q';
     state.gridGeometry = {46, 410, 170, 13, 32};
     backend.ClearLog();
   }
