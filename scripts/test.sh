@@ -1,21 +1,55 @@
 #!/bin/sh
-# Sets up, builds and runs every test: the unit and end-to-end tests, then the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the unit and end-to-end tests in the
+# build type a developer runs (RelWithDebInfo) and in the one the package ships
+# (Release), the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz target, and the Windows program under
+# wine. Warnings are errors throughout.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs"
+# In the environment too: the builds that tests and scripts below make of
+# their own (the browser's, the fuzzer's, the Windows one) take it from there.
+export MINDPEEK_WERROR=ON
+# Each folder gets every part this command tests, whatever it was configured
+# with before (by hand, or by a script that builds less).
+everything="-DMINDPEEK_TESTS=ON -DMINDPEEK_BENCH=ON -DMINDPEEK_SANITIZE=OFF -DMINDPEEK_WERROR=ON"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMINDPEEK_SANITIZE=ON
+# Fails with one line when a suite this command names has no tests in BUILD.
+has_suites() {  # BUILD LABEL...
+  build=$1
+  shift
+  for label in "$@"; do
+    count=$(ctest --test-dir "$build" -N -L "^$label\$" | sed -n 's/^Total Tests: //p')
+    if [ "${count:-0}" -eq 0 ]; then
+      echo "test.sh: $build/ has no $label tests" >&2
+      exit 1
+    fi
+  done
+}
+
+# shellcheck disable=SC2086
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $everything
+cmake --build build
+has_suites build unit e2e leaks packaging bench-smoke
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
+
+# The package's build type, its tests but the browser's (which builds a site
+# of its own, the same whatever this build's type).
+# shellcheck disable=SC2086
+cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release $everything
+cmake --build build-release-test
+has_suites build-release-test unit e2e leaks packaging bench-smoke
+ctest --test-dir build-release-test --no-tests=error --output-on-failure -j "$jobs" -E '^web_e2e$'
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMINDPEEK_TESTS=ON -DMINDPEEK_SANITIZE=ON \
+  -DMINDPEEK_WERROR=ON
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
-# The hundred rounds under LeakSanitizer (the plain build ran them under
+ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L unit
+# The hundred rounds under LeakSanitizer (the plain builds ran them under
 # valgrind).
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -L leaks
+ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L leaks
 
 # frmMain under libFuzzer (a clang build of its own): the corpus, then a short
 # fixed run.

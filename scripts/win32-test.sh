@@ -1,12 +1,27 @@
 #!/bin/sh
 # Cross-builds the Windows program and its unit tests with MinGW-w64 and runs
-# the tests under wine, in a wine prefix made for this run and removed after.
-# When the desktop build (build/, or MINDPEEK_E2E_BUILD) has the end-to-end
-# tests, they are run once more against mindpeek.exe under wine.
+# the tests under wine, in a wine prefix made for this run and removed after;
+# then runs the end-to-end tests of the desktop build (build/, or
+# MINDPEEK_E2E_BUILD) once more against mindpeek.exe under wine.
 # Usage: sh scripts/win32-test.sh
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+
+# What the run needs, each missing part named in one line before anything is
+# built.
+missing() {
+  echo "win32-test.sh: $1" >&2
+  exit 1
+}
+command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+  missing "no MinGW-w64 compiler (sh scripts/setup.sh windows installs it)"
+for tool in wine wineserver wineboot; do
+  command -v "$tool" >/dev/null || missing "no $tool (sh scripts/setup.sh test installs wine)"
+done
+e2e_build=${MINDPEEK_E2E_BUILD:-build}
+[ -x "$e2e_build/tests/e2e/mindpeek_e2e" ] ||
+  missing "no end-to-end tests in $e2e_build/ (sh scripts/test.sh builds them)"
 
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDPEEK_TESTS=ON -DMINDPEEK_BENCH=OFF
@@ -39,7 +54,8 @@ fi
 # wine fails to start a test program at all: it ends within 10 ms, before the
 # program prints its first line. A second try tells that apart from a failing
 # test, which fails again.
-ctest --test-dir build-win32 --output-on-failure -j "$jobs" -L unit --repeat until-pass:2
+ctest --test-dir build-win32 --no-tests=error --output-on-failure -j "$jobs" -L unit \
+  --repeat until-pass:2
 
 # The end-to-end tests, against mindpeek.exe. The unit tests' wine server
 # made its desktop without a display, so it goes first: the programs under
@@ -53,15 +69,11 @@ ctest --test-dir build-win32 --output-on-failure -j "$jobs" -L unit --repeat unt
 # at once with status 1, but with Xlib's lines in place of the program's own).
 # The runs without a display come last: they leave wine's server a desktop
 # without one, which every later run under that server would find too.
-e2e_build=${MINDPEEK_E2E_BUILD:-build}
-if [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ]; then
-  wineserver -k 2>/dev/null || true
-  wineserver -w
-  export MINDPEEK_E2E_LAUNCH="wine '$PWD/build-win32/app/mindpeek.exe'"
-  not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
-  no_display='^Faults/NoDisplay[.]'
-  ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e -E "$not_windows|$no_display"
-  ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e -R "$no_display"
-else
-  echo "win32-test.sh: no end-to-end tests in $e2e_build/ (build the desktop program first)"
-fi
+wineserver -k 2>/dev/null || true
+wineserver -w
+export MINDPEEK_E2E_LAUNCH="wine '$PWD/build-win32/app/mindpeek.exe'"
+not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
+no_display='^Faults/NoDisplay[.]'
+ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e \
+  -E "$not_windows|$no_display"
+ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e -R "$no_display"
