@@ -29,32 +29,48 @@ has_suites() {  # BUILD LABEL...
   done
 }
 
-# shellcheck disable=SC2086
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $everything
-cmake --build build
-has_suites build unit e2e leaks packaging bench-smoke
-ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
+# Runs one step and logs how long it took.
+step() {  # NAME COMMAND...
+  name=$1
+  shift
+  started=$(date +%s)
+  "$@"
+  echo "test.sh: $name took $(($(date +%s) - started)) s"
+}
 
-# The package's build type, its tests but the browser's (which builds a site
-# of its own, the same whatever this build's type).
-# shellcheck disable=SC2086
-cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release $everything
-cmake --build build-release-test
-has_suites build-release-test unit e2e leaks packaging bench-smoke
-ctest --test-dir build-release-test --no-tests=error --output-on-failure -j "$jobs" -E '^web_e2e$'
+configure_and_build() {  # BUILD CMAKE_OPTION...
+  cmake -S . -B "$@" -G Ninja && cmake --build "$1"
+}
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMINDPEEK_TESTS=ON -DMINDPEEK_SANITIZE=ON \
-  -DMINDPEEK_WERROR=ON
-cmake --build build-asan
-ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L unit
+# A desktop build with every test: BUILD TYPE [CTEST_OPTION...]
+desktop() {
+  build=$1
+  type=$2
+  shift 2
+  # shellcheck disable=SC2086
+  step "$build/: configure and build" configure_and_build "$build" -DCMAKE_BUILD_TYPE="$type" $everything
+  has_suites "$build" unit e2e leaks packaging bench-smoke
+  step "$build/: tests" ctest --test-dir "$build" --no-tests=error --output-on-failure -j "$jobs" "$@"
+}
+
+desktop build RelWithDebInfo
+# The package's build type; its tests but the browser's, which builds a site
+# of its own, the same whatever this build's type.
+desktop build-release-test Release -E '^web_e2e$'
+
+step "build-asan/: configure and build" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DMINDPEEK_TESTS=ON -DMINDPEEK_SANITIZE=ON -DMINDPEEK_WERROR=ON
+step "build-asan/: unit tests" \
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L unit
 # The hundred rounds under LeakSanitizer (the plain builds ran them under
 # valgrind).
-ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L leaks
+step "build-asan/: leak tests" \
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L leaks
 
 # frmMain under libFuzzer (a clang build of its own): the corpus, then a short
 # fixed run.
-sh tests/fuzz/fuzz.sh
+step "fuzz" sh tests/fuzz/fuzz.sh
 
 # The Windows program, cross-built: its unit tests under wine, then the
 # end-to-end tests against it.
-sh scripts/win32-test.sh
+step "windows" sh scripts/win32-test.sh
