@@ -48,6 +48,12 @@ if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$scratch/wineboot.log" 2>
   cat "$scratch/wineboot.log" >&2
   exit 1
 fi
+# Lucida Console, as Windows has it. Wine would stand in for it with the
+# fixed-pitch face it likes best among those installed (Liberation Mono where
+# fonts-liberation2 is), and the end-to-end tests read the screen with the
+# desktop build's face, DejaVu Sans Mono.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Lucida Console' \
+  /d 'DejaVu Sans Mono' /f >/dev/null
 # The unit tests only: end-to-end tests that land in this build (the
 # browser's) test nothing of Windows, and the desktop build runs them. Now and
 # then (a few times in ten thousand starts, most often on a young wine server)
@@ -65,14 +71,17 @@ ctest --test-dir build-win32 --no-tests=error --output-on-failure -j "$jobs" -L 
 #
 # Not run against it: what tests the desktop build's own files (the package,
 # the browser site), the system calls of a Linux process (wine's are wine's),
-# and the X server dying under the program (wine's X driver ends the program
-# at once with status 1, but with Xlib's lines in place of the program's own).
+# the X server dying under the program (wine's X driver ends the program at
+# once with status 1, but with Xlib's lines in place of the program's own),
+# and the faces of a fontconfig configuration of the test's own (wine keeps
+# every face it has met in its prefix, beside its own, whatever the
+# configuration lists).
 # The runs without a display come last: they leave wine's server a desktop
 # without one, which every later run under that server would find too.
 wineserver -k 2>/dev/null || true
 wineserver -w
 export MINDPEEK_E2E_LAUNCH="wine '$PWD/build-win32/app/mindpeek.exe'"
-not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
+not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.]|Faults/Fonts[.])'
 no_display='^Faults/NoDisplay[.]'
 ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e \
   -E "$not_windows|$no_display"
