@@ -21,7 +21,7 @@ has_suites() {  # BUILD LABEL...
   build=$1
   shift
   for label in "$@"; do
-    count=$(ctest --test-dir "$build" -N -L "^$label\$" | sed -n 's/^Total Tests: //p')
+    count=$(ctest --test-dir "$build" --no-tests=error -N -L "^$label\$" | sed -n 's/^Total Tests: //p')
     if [ "${count:-0}" -eq 0 ]; then
       echo "test.sh: $build/ has no $label tests" >&2
       exit 1
