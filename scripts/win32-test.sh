@@ -1,8 +1,9 @@
 #!/bin/sh
 # Cross-builds the Windows program and its unit tests with MinGW-w64 and runs
 # the tests under wine, in a wine prefix made for this run and removed after;
-# then runs the end-to-end tests of the desktop build (build/, or
-# MINDPEEK_E2E_BUILD) once more against mindpeek.exe under wine.
+# they include making the Windows download (the zip) and unpacking it. Then
+# the end-to-end tests of the desktop build (build/, or MINDPEEK_E2E_BUILD)
+# run once more against mindpeek.exe, as unpacked from the zip.
 # Usage: sh scripts/win32-test.sh
 set -eu
 cd "$(dirname "$0")/.."
@@ -48,12 +49,15 @@ if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$scratch/wineboot.log" 2>
   cat "$scratch/wineboot.log" >&2
   exit 1
 fi
-# Lucida Console, as Windows has it. Wine would stand in for it with the
-# fixed-pitch face it likes best among those installed (Liberation Mono where
-# fonts-liberation2 is), and the end-to-end tests read the screen with the
-# desktop build's face, DejaVu Sans Mono.
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Lucida Console' \
-  /d 'DejaVu Sans Mono' /f >/dev/null
+# Lucida Console, as Windows has it: the face that stands for it. Wine would
+# take the fixed-pitch face it likes best among those installed (Liberation
+# Mono where fonts-liberation2 is), and the end-to-end tests read the screen
+# with the desktop build's face, DejaVu Sans Mono.
+lucida_console() {  # FAMILY
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Lucida Console' /d "$1" /f \
+    >/dev/null
+}
+lucida_console 'DejaVu Sans Mono'
 # The unit tests only: end-to-end tests that land in this build (the
 # browser's) test nothing of Windows, and the desktop build runs them. Now and
 # then (a few times in ten thousand starts, most often on a young wine server)
@@ -71,18 +75,40 @@ ctest --test-dir build-win32 --no-tests=error --output-on-failure -j "$jobs" -L 
 #
 # Not run against it: what tests the desktop build's own files (the package,
 # the browser site), the system calls of a Linux process (wine's are wine's),
-# the X server dying under the program (wine's X driver ends the program at
-# once with status 1, but with Xlib's lines in place of the program's own),
-# and the faces of a fontconfig configuration of the test's own (wine keeps
-# every face it has met in its prefix, beside its own, whatever the
-# configuration lists).
+# and the X server dying under the program (wine's X driver ends the program
+# at once with status 1, but with Xlib's lines in place of the program's own).
+#
+# The fault tests' fontconfig configurations do not decide wine's faces (it
+# keeps every face it has met in its prefix, beside its own): the rows that
+# end for want of a usable face run with a proportional face standing for
+# Lucida Console, the rows that play with DejaVu Sans Mono.
+#
 # The runs without a display come last: they leave wine's server a desktop
 # without one, which every later run under that server would find too.
 wineserver -k 2>/dev/null || true
 wineserver -w
-export MINDPEEK_E2E_LAUNCH="wine '$PWD/build-win32/app/mindpeek.exe'"
-not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.]|Faults/Fonts[.])'
+set -- build-win32/tests/win32/zip/unpacked/mindpeek-*-windows-x86_64/mindpeek.exe
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  echo "win32-test.sh: the unit tests left no unpacked zip with mindpeek.exe: $*" >&2
+  exit 1
+fi
+export MINDPEEK_E2E_LAUNCH="wine '$PWD/$1'"
+# A fatal error shows a message box, which waits for a click: the test hook
+# closes it as soon as it is drawn, and wine logs the text it showed, which
+# the fault tests compare with the program's line on stderr.
+export MINDPEEK_TEST_CLOSE_ERROR_BOX=1 WINEDEBUG=-all,+msgbox
+not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
+no_face='^Faults/Fonts[.].*/(NoFaceAtAll|OnlyAProportionalFace)'
 no_display='^Faults/NoDisplay[.]'
-ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e \
-  -E "$not_windows|$no_display"
-ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e -R "$no_display"
+e2e() {  # CTEST_OPTION...
+  ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e "$@"
+}
+e2e -E "$not_windows|$no_face|$no_display"
+# Each change of the registry through a wine server of its own, which then
+# ends: the next program under test makes the desktop on its display.
+lucida_console 'DejaVu Sans'
+wineserver -w
+e2e -R "$no_face"
+lucida_console 'DejaVu Sans Mono'
+wineserver -w
+e2e -R "$no_display"

@@ -16,9 +16,11 @@ if [ "$fuzzer" = no ]; then
   echo "fuzz.sh: clang++ cannot build a libFuzzer target (packages clang, libclang-rt-14-dev)" >&2
   exit 1
 fi
+# Without Debian's fortified C library calls, which AddressSanitizer would
+# not see into.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMINDPEEK_TESTS=ON -DMINDPEEK_BENCH=OFF \
-  >/dev/null
+  -DMINDPEEK_DEBIAN_FLAGS=OFF >/dev/null
 cmake --build build-fuzz --target mindpeek_fuzz
 if [ "$#" -eq 0 ]; then
   exec ctest --test-dir build-fuzz --no-tests=error --output-on-failure -L fuzz
