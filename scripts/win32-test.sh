@@ -24,8 +24,11 @@ e2e_build=${MINDPEEK_E2E_BUILD:-build}
 [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ] ||
   missing "no end-to-end tests in $e2e_build/ (sh scripts/test.sh builds them)"
 
+# The benchmarks left at their default, whatever an earlier configure set:
+# they turn themselves off, as in a cross build configured with nothing but
+# the toolchain file.
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDPEEK_TESTS=ON -DMINDPEEK_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDPEEK_TESTS=ON -UMINDPEEK_BENCH
 cmake --build build-win32
 
 scratch=$(mktemp -d)
