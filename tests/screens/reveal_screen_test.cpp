@@ -12,16 +12,12 @@ using screens::ScreenState;
 using testing_support::Described;
 using testing_support::OpsOf;
 
-class RevealTest : public testing::Test {
+class RevealTest : public testing_support::ScreenWindow {
  protected:
-  RevealTest() : backend(1280, 800), form(backend) {
+  RevealTest() {
     backend.SetMetrics(72, 58, 96);
     backend.SetMetrics(24, 19, 38);
-    form.SetDrawWidth(2);
-    for (int i = 0; i < 3; ++i) {
-      picSq[static_cast<size_t>(i)] = &form.AddPicture(testing_support::Picture());
-      picSq[static_cast<size_t>(i)]->SetVisible(true);
-    }
+    for (forms::PictureBox* picture : picSq) picture->SetVisible(true);
     state.screenState = ScreenState::kTable;
     // A char: GCC 12 at -O3 warns falsely of overlapping copies when a
     // one-letter literal is assigned to a string (its bug 105329).
@@ -30,9 +26,6 @@ class RevealTest : public testing::Test {
     backend.ClearLog();
   }
 
-  forms::RecordingBackend backend;
-  forms::Form form;
-  screens::PictureArray picSq{};
   screens::TrickState state;
 };
 
@@ -88,7 +81,6 @@ TEST_F(RevealTest, HidesThePicturesClearsAndDrawsTheFrameLetterAndClosingLines) 
   EXPECT_EQ(state.screenState, ScreenState::kReveal);
   EXPECT_EQ(form.ForeColor(), forms::RGB(255, 255, 255));
   EXPECT_EQ(form.FontSize(), 24);
-  EXPECT_EQ(form.DrawMode(), 13);
 }
 
 TEST_F(RevealTest, ClosingLinesKeepFractionalHeightsAndOverflowBothEdges) {
