@@ -3,7 +3,11 @@
 # display number it picks itself, and points DISPLAY at it until exit.
 start_xvfb() {
   xvfb_dir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 "$1" -wr -nolisten tcp 3>"$xvfb_dir/display" 2>"$xvfb_dir/log" &
+  # -noreset: the server would reset each time its last client leaves (one
+  # watcher run ends), and the next run, connecting during that reset, would
+  # find no display.
+  Xvfb -displayfd 3 -screen 0 "$1" -wr -nolisten tcp -noreset 3>"$xvfb_dir/display" \
+    2>"$xvfb_dir/log" &
   xvfb_pid=$!
   trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -rf "$xvfb_dir"' EXIT
   trap 'exit 1' INT TERM
