@@ -10,4 +10,8 @@ export MINDPEEK_BENCH_SETTLE_MS=150
 sh "$here/startup.sh" "$build" 1 >/dev/null
 sh "$here/idle.sh" "$build" 0.2 >/dev/null
 MINDPEEK_BENCH_STORM=500 sh "$here/storm.sh" "$build" >/dev/null
+# Built only with the tests, whose harness it uses.
+if [ -x "$build/bench/desktop_startup" ]; then
+  "$build/bench/desktop_startup" 1 NoWindowManager >/dev/null
+fi
 echo "every benchmark ran"

@@ -100,6 +100,8 @@ export MINDPEEK_E2E_LAUNCH="wine '$PWD/$1'"
 # closes it as soon as it is drawn, and wine logs the text it showed, which
 # the fault tests compare with the program's line on stderr.
 export MINDPEEK_TEST_CLOSE_ERROR_BOX=1 WINEDEBUG=-all,+msgbox
+# The desktop's scale under wine is the registry's DPI.
+export MINDPEEK_E2E_SET_DPI="sh '$PWD/tests/win32/set_dpi.sh'"
 not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
 no_face='^Faults/Fonts[.].*/(NoFaceAtAll|OnlyAProportionalFace)'
 no_display='^Faults/NoDisplay[.]'

@@ -466,6 +466,11 @@ void SdlCanvas::Compose(SDL_Surface* target) const {
   }
 }
 
+const SDL_Surface* SdlCanvas::WithPictures() {
+  Lay();
+  return canvas_;
+}
+
 void SdlCanvas::ResetTiles(bool drawn) {
   tilesAcross_ = (canvas_->w + kTile - 1) / kTile;
   const int down = (canvas_->h + kTile - 1) / kTile;

@@ -52,6 +52,10 @@ class SdlCanvas {
   // Copies the canvas to `target` and lays the visible pictures over it
   // (a canvas of its own only).
   void Compose(SDL_Surface* target) const;
+  // The canvas itself with the visible pictures laid over it, as the screen
+  // must show it, until the next call that draws (a canvas of its own only):
+  // what Compose would copy, without the copy.
+  const SDL_Surface* WithPictures();
   // Shows the canvas with the pictures over it in `window`, the canvas's own
   // window or any other. Dies with a clear line if SDL cannot show it.
   void Present(SDL_Window* window);

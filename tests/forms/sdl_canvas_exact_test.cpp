@@ -30,9 +30,12 @@ forms::sdl::FontFile WindowFont() {
 Uint32& Pixel(SDL_Surface* s, int x, int y) {
   return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
 }
+Uint32 Pixel(const SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+}
 
 // The first differing pixel of two surfaces of one size, all 32 bits, or "".
-std::string FirstDifference(SDL_Surface* a, SDL_Surface* b) {
+std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
   if (a->w != b->w || a->h != b->h) return "sizes differ";
   for (int y = 0; y < a->h; ++y) {
     for (int x = 0; x < a->w; ++x) {
@@ -224,14 +227,30 @@ struct Plain {
   std::vector<Picture> pictures;
 };
 
-TEST_F(WindowCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
+// The same run for a canvas of its own, which shows itself with its pictures
+// laid over it (WithPictures, as a renderer's texture takes it), and for the
+// window's own surface.
+class ShownCanvasTest : public WindowCanvasTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
+  const bool ownCanvas = GetParam();
   constexpr int kWidth = 160, kHeight = 120;
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   const forms::sdl::FontFile font = WindowFont();
-  SdlCanvas shown(window, font);
-  ASSERT_EQ(shown.Surface(), SDL_GetWindowSurface(window)) << "no canvas of its own on this driver";
+  std::unique_ptr<SdlCanvas> canvas = ownCanvas ? std::make_unique<SdlCanvas>(kWidth, kHeight, font)
+                                                : std::make_unique<SdlCanvas>(window, font);
+  SdlCanvas& shown = *canvas;
+  if (!ownCanvas) {
+    ASSERT_EQ(shown.Surface(), SDL_GetWindowSurface(window))
+        << "no canvas of its own on this driver";
+  }
   Plain plain(kWidth, kHeight, font);
+  const auto screen = [&]() -> const SDL_Surface* {
+    if (ownCanvas) return shown.WithPictures();
+    shown.Present(window);
+    return SDL_GetWindowSurface(window);
+  };
 
   const forms::Image pictures[] = {Square(20, 0xFF2040F0u, false), Square(17, 0xFFF0C000u, true),
                                    Square(26, 0xFF00A000u, false)};
@@ -279,16 +298,20 @@ TEST_F(WindowCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
         break;
       }
       default:
-        shown.Present(window);
-        ASSERT_EQ(FirstDifference(SDL_GetWindowSurface(window), plain.Compose()), "")
-            << "step " << step;
+        ASSERT_EQ(FirstDifference(screen(), plain.Compose()), "") << "step " << step;
         break;
     }
   }
   EXPECT_EQ(FirstDifference(shown.Surface(), plain.canvas), "")
       << "the canvas without its pictures";
+  canvas.reset();
   SDL_DestroyWindow(window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shown, ShownCanvasTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& own) {
+                           return own.param ? "CanvasOfItsOwn" : "WindowSurface";
+                         });
 
 TEST_F(WindowCanvasTest, KeepsWhatWasDrawnWhenTheWindowGrows) {
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, 80, 60, SDL_WINDOW_HIDDEN);
