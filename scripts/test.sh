@@ -49,7 +49,7 @@ desktop() {
   shift 2
   # shellcheck disable=SC2086
   step "$build/: configure and build" configure_and_build "$build" -DCMAKE_BUILD_TYPE="$type" $everything
-  has_suites "$build" unit e2e leaks packaging bench-smoke
+  has_suites "$build" unit e2e desktops leaks packaging bench-smoke
   step "$build/: tests" ctest --test-dir "$build" --no-tests=error --output-on-failure -j "$jobs" "$@"
 }
 
