@@ -4,7 +4,8 @@
 # MINDPEEK_BENCH_DPI set, its desktop names that DPI (Xft.dpi; 192 is scale 2).
 start_xvfb() {
   xvfb_dir=$(mktemp -d)
-  # -noreset: the server keeps its resources when its last client leaves.
+  # -noreset: the server keeps its resources when its last client leaves,
+  # and the next run, which would connect during a reset, finds its display.
   Xvfb -displayfd 3 -screen 0 "$1" -wr -noreset -nolisten tcp 3>"$xvfb_dir/display" \
     2>"$xvfb_dir/log" &
   xvfb_pid=$!
