@@ -1,5 +1,5 @@
 // Watches a program's window on the X server itself (Xlib), for the start-up,
-// memory and idle measurements and for screenshots of the three screens.
+// memory, idle and storm measurements.
 //
 //   xwatch learn --title T --probes FILE [--settle MS] -- PROGRAM [ARGS...]
 //       Runs PROGRAM until its window has settled (MS after it appears, 1000
@@ -11,12 +11,11 @@
 //       the learned rows, then reads the peak RSS (VmHWM) after MS more
 //       milliseconds (500 by default) on that screen. Prints
 //       "startup_ms=... mapped_ms=... vmhwm_kb=...".
-//   xwatch tour [--seconds S] [--out DIR] [--settle MS] [--screen WxHxD] -- PROGRAM [ARGS...]
+//   xwatch tour [--seconds S] [--settle MS] [--screen WxHxD] -- PROGRAM [ARGS...]
 //       Plays a round of Mindpeek on an X server of its own (the tests'
 //       harness and its driver of a round): intro, Enter, the three
 //       teleporters, Escape. On each screen, MS (500 by default) after it is
-//       shown, it counts the CPU ticks spent in S seconds of waiting and/or
-//       writes DIR/<screen>.ppm.
+//       shown, it counts the CPU ticks spent in S seconds of waiting.
 //   xwatch storm (--clicks N | --keys N) [--queued] [--screen WxHxD] -- PROGRAM [ARGS...]
 //       Plays Mindpeek to the table on an X server of its own, then sends N
 //       clicks on the left teleporter or N presses of Enter (which the table
@@ -91,7 +90,6 @@ struct Options {
   std::string mode;
   std::string title;
   std::string probes;
-  std::string out;
   std::string screen;
   double settleMs = -1;  // each mode has its own default
   double seconds = 0;
@@ -118,8 +116,6 @@ Options Parse(int argc, char** argv) {
       o.title = value();
     } else if (a == "--probes") {
       o.probes = value();
-    } else if (a == "--out") {
-      o.out = value();
     } else if (a == "--screen") {
       o.screen = value();
     } else if (a == "--settle") {
@@ -427,23 +423,12 @@ e2e::ServerOptions Server(const Options& o) {
   return server;
 }
 
-void WritePpm(const std::string& path, const e2e::Shot& shot) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << shot.area.w << ' ' << shot.area.h << "\n255\n";
-  for (const e2e::Rgb p : shot.pixels) {
-    const char rgb[3] = {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
-    out.write(rgb, 3);
-  }
-  if (!out) Fail("cannot write " + path);
-}
-
 int Tour(const Options& o) {
   e2e::Session session(Launch(o.program), Server(o));
   const pid_t pid = session.Prog().Pid();
   std::string report;
-  auto onScreen = [&](const char* name, const e2e::Shot& shot) {
+  auto onScreen = [&](const char* name) {
     SleepMs(o.settleMs);
-    if (!o.out.empty()) WritePpm(o.out + "/" + name + ".ppm", shot);
     if (o.seconds > 0) {
       const long before = Ticks(pid);
       SleepMs(o.seconds * 1000);
@@ -452,11 +437,11 @@ int Tour(const Options& o) {
   };
 
   const e2e::Shot intro = session.WaitForFirstPaint();
-  onScreen("intro", intro);
+  onScreen("intro");
   const e2e::Shot table = e2e::EnterTable(session, intro);
-  onScreen("table", table);
-  const e2e::Shot reveal = e2e::ClickToReveal(session, table);
-  onScreen("reveal", reveal);
+  onScreen("table");
+  e2e::ClickToReveal(session, table);
+  onScreen("reveal");
 
   session.Key(XK_Escape);
   const std::optional<int> status = session.Prog().WaitExit(std::chrono::seconds(5));
