@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "forms/face.h"
 #include "forms/sdl/desktop_window.h"
 #include "forms/sdl/font_lookup.h"
 #include "screens/intro_screen.h"
@@ -28,7 +29,7 @@ void DrawLines(SDL_Surface* surface, const forms::sdl::FontFile& file) {
   if (!font) {
     if (TTF_Init() != 0) Fail("TTF_Init", TTF_GetError());
     font = TTF_OpenFontIndex(file.path.c_str(),
-                             static_cast<int>(forms::sdl::PointsToPixels(screens::kIntroFontSize)),
+                             static_cast<int>(forms::PointsToPixels(screens::kIntroFontSize)),
                              file.index);
     if (!font) Fail("TTF_OpenFont", TTF_GetError());
   }
