@@ -2,6 +2,7 @@
 #include "forms/win32/win32_backend.h"
 
 #include "forms/device_scale.h"
+#include "forms/face.h"
 #include "forms/fatal.h"
 #include "forms/win32/win32_api.h"
 #include "forms/win32/win32_canvas.h"
@@ -11,10 +12,6 @@ namespace forms::win32 {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"MindpeekForm";
-
-// The canvas measures points at the logical 96 dpi; the desktop's scale
-// enlarges them to the device size.
-constexpr int kLogicalDpi = 96;
 
 // The dots per inch of the monitor `window` is on: the program is aware of
 // each monitor's DPI (its manifest says so), so Windows draws its pixels as
@@ -200,6 +197,8 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
 
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
+  // The canvas measures points at the logical dpi; the desktop's scale
+  // enlarges them to the device size.
   impl_->canvas = std::make_unique<Canvas>(width, height, kLogicalDpi);
   if (const auto problem = impl_->canvas->FaceProblem(Form::kDesignFontSize)) {
     Die("no usable font", problem->c_str());
