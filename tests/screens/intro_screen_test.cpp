@@ -17,22 +17,15 @@ TEST(DrawIntro, CentresEachLineAndTheBlock) {
     std::array<int, 4> xs, ys;
   };
   // The four lines are given widths 500, 480, 470 and 560.
+  // One case a row: clang-format would spread the longer rows over six lines.
+  // clang-format off
   const Case cases[] = {
-      {"lines h apart when the block fits",
-       1023,
-       768,
-       24,
-       {261, 271, 276, 231},
-       {336, 360, 384, 408}},
-      {"odd remainders drop the half pixel",
-       1024,
-       497,
-       24,
-       {262, 272, 277, 232},
-       {200, 224, 248, 272}},
-      {"a window lower than the block", 1023, 299, 100, {261, 271, 276, 231}, {-50, 49, 149, 249}},
-      {"a window narrower than a line", 485, 768, 24, {-7, 2, 7, -37}, {336, 360, 384, 408}},
+      {"lines h apart when the block fits", 1023, 768, 24, {261, 271, 276, 231}, {336, 360, 384, 408}},
+      {"odd remainders drop the half pixel", 1024, 497, 24, {262, 272, 277, 232}, {200, 224, 248, 272}},
+      {"a window lower than the block",     1023, 299, 100, {261, 271, 276, 231}, {-50, 49, 149, 249}},
+      {"a window narrower than a line",      485, 768, 24, {-7, 2, 7, -37},       {336, 360, 384, 408}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     forms::RecordingBackend backend(c.width, c.height);
     backend.SetMetrics(24, 16, c.lineHeight);
