@@ -1,0 +1,77 @@
+// The yardstick for a screen change: a bare SDL2 program that opens its window
+// as the SDL back end does (borderless, maximised over the usable bounds,
+// plain X11 shared memory, click-through focus), then shows one new screen
+// on request, the cheapest way SDL offers: it fills the whole window surface
+// and presents all of it. screen_bench starts it on an X server of its own
+// and drives it through its standard input and output:
+//   a line "N"  -> N frames, then a line with the nanoseconds they took;
+//   end of input -> the program ends.
+// It prints "ready" once its window is shown and painted.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const char* why) {
+  std::fprintf(stderr, "full_frame: %s: %s\n", what, why);
+  std::exit(1);
+}
+
+bool Is(const char* driver, const char* name) {
+  return driver && std::strcmp(driver, name) == 0;
+}
+
+}  // namespace
+
+int main() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init", SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (Is(driver, "x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  const Uint32 flags =
+      SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
+      (Is(driver, "wayland") ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_MAXIMIZED);
+  SDL_Rect bounds{0, 0, 1024, 768};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
+  SDL_Window* window =
+      SDL_CreateWindow("Full frame", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  if (!window) Fail("SDL_CreateWindow", SDL_GetError());
+  SDL_ShowWindow(window);
+  SDL_RaiseWindow(window);
+  SDL_PumpEvents();
+
+  // Two colours in turn, so that every frame is a new screen.
+  const Uint8 shades[2] = {0, 64};
+  int frame = 0;
+  const auto show = [&] {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) Fail("SDL_GetWindowSurface", SDL_GetError());
+    const Uint8 v = shades[frame++ % 2];
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, v, v, v));
+    if (SDL_UpdateWindowSurface(window) != 0) Fail("SDL_UpdateWindowSurface", SDL_GetError());
+  };
+  show();
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  long count = 0;
+  while (std::scanf("%ld", &count) == 1) {
+    // What the server queued meanwhile (exposes) is handled between frames,
+    // as a program's event loop would, outside the time.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < count; ++i) show();
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::printf("%lld\n", static_cast<long long>(
+                              std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
+    std::fflush(stdout);
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
