@@ -246,6 +246,8 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
           impl_->FollowWindowSize();
           present = true;
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          // SDL does not say which part was exposed: all of it is sent.
+          impl_->canvas->Exposed();
           present = true;
         }
         break;

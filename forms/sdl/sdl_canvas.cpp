@@ -3,8 +3,9 @@
 // What is drawn is exactly what SDL2_ttf's blended text blitted by SDL gives;
 // the work is kept small around that. Each text is rendered once per size
 // and kept as coverage; the window's own surface is the canvas on X11, so
-// presenting copies nothing here; and the pictures stay laid over the canvas
-// after a present until something needs what lies under them.
+// presenting copies nothing here; the pictures stay laid over the canvas
+// after a present until something needs what lies under them; and a clear or
+// a present touches only the tiles that hold something or changed.
 #include "forms/sdl/sdl_canvas.h"
 
 #include <algorithm>
@@ -35,8 +36,12 @@ constexpr Uint32 kCanvasFormat = SDL_PIXELFORMAT_RGB888;
 constexpr size_t kInkBytesPerSize = 8u << 20;
 
 // Side of the squares in which the canvas notes what was drawn since the last
-// clear.
+// clear and what changed since the last present.
 constexpr int kTile = 64;
+
+// More rectangles than this for one clear or present are merged into one a
+// row of tiles: every rectangle is a request to the display server.
+constexpr size_t kMostAreas = 16;
 
 // Fills narrower than this many bytes a row (the lines) are plain stores
 // here; SDL's fill sets up its streaming stores again for every row, which
@@ -311,11 +316,24 @@ SdlCanvas::Face& SdlCanvas::FaceAt(double points) {
 
 void SdlCanvas::Clear(Color color) {
   // The clear covers the laid pictures, and what lay under them with them.
+  for (const Laid& laid : laid_) MarkDrawn(Clipped(canvas_, laid.place));
   laid_.clear();
-  clearPixel_ = SDL_MapRGB(canvas_->format, color.r, color.g, color.b);
-  SDL_FillRect(canvas_, nullptr, clearPixel_);
-  ResetTiles(false);
   dirty_ = true;
+  const Uint32 pixel = SDL_MapRGB(canvas_->format, color.r, color.g, color.b);
+  if (pixel != clearPixel_) {
+    clearPixel_ = pixel;
+    SDL_FillRect(canvas_, nullptr, clearPixel_);
+    ResetTiles(false);
+    return;
+  }
+  // Everywhere else the canvas holds this colour since the last clear. SDL's
+  // streaming fill is the one for these: plain stores to lines that the
+  // display server has just read wait for each line, five times as long.
+  for (SDL_Rect area : Areas(tiles_)) SDL_FillRect(canvas_, &area, clearPixel_);
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    if (tiles_[i]) changed_[i] = true;
+  }
+  tiles_.assign(tiles_.size(), false);
 }
 
 TextExtent SdlCanvas::MeasureText(std::string_view utf8, double points) {
@@ -457,9 +475,11 @@ void SdlCanvas::AddPicture(const Image& image) {
 void SdlCanvas::PlacePicture(int id, int left, int top, bool visible) {
   Picture& picture = pictures_.at(static_cast<size_t>(id));
   if (picture.place.x == left && picture.place.y == top && picture.visible == visible) return;
+  if (picture.visible) MarkChanged(Clipped(canvas_, picture.place));
   picture.place.x = left;
   picture.place.y = top;
   picture.visible = visible;
+  if (picture.visible) MarkChanged(Clipped(canvas_, picture.place));
   dirty_ = true;
 }
 
@@ -474,28 +494,94 @@ void SdlCanvas::Compose(SDL_Surface* target) const {
   }
 }
 
+// Nothing is known of what the canvas holds beyond `drawn`, and all of it is
+// to be shown again.
 void SdlCanvas::ResetTiles(bool drawn) {
   tilesAcross_ = (canvas_->w + kTile - 1) / kTile;
-  const int down = (canvas_->h + kTile - 1) / kTile;
-  tiles_.assign(static_cast<size_t>(tilesAcross_) * static_cast<size_t>(down), drawn);
+  tilesDown_ = (canvas_->h + kTile - 1) / kTile;
+  const size_t count = static_cast<size_t>(tilesAcross_) * static_cast<size_t>(tilesDown_);
+  tiles_.assign(count, drawn);
+  changed_.assign(count, true);
 }
 
-// `rect` lies inside the canvas.
+// `rect` lies inside the canvas, or is empty.
+void SdlCanvas::MarkChanged(const SDL_Rect& rect) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  for (int ty = rect.y / kTile; ty <= (rect.y + rect.h - 1) / kTile; ++ty) {
+    for (int tx = rect.x / kTile; tx <= (rect.x + rect.w - 1) / kTile; ++tx) {
+      changed_[static_cast<size_t>(ty * tilesAcross_ + tx)] = true;
+    }
+  }
+}
+
+// `rect` lies inside the canvas, or is empty.
 void SdlCanvas::MarkDrawn(const SDL_Rect& rect) {
+  if (rect.w <= 0 || rect.h <= 0) return;
   for (int ty = rect.y / kTile; ty <= (rect.y + rect.h - 1) / kTile; ++ty) {
     for (int tx = rect.x / kTile; tx <= (rect.x + rect.w - 1) / kTile; ++tx) {
       tiles_[static_cast<size_t>(ty * tilesAcross_ + tx)] = true;
+      changed_[static_cast<size_t>(ty * tilesAcross_ + tx)] = true;
     }
   }
 }
 
 bool SdlCanvas::AnyDrawn(const SDL_Rect& rect) const {
+  if (rect.w <= 0 || rect.h <= 0) return false;
   for (int ty = rect.y / kTile; ty <= (rect.y + rect.h - 1) / kTile; ++ty) {
     for (int tx = rect.x / kTile; tx <= (rect.x + rect.w - 1) / kTile; ++tx) {
       if (tiles_[static_cast<size_t>(ty * tilesAcross_ + tx)]) return true;
     }
   }
   return false;
+}
+
+// The tiles set in `tiles` as rectangles of the canvas: the runs of tiles
+// along each row, each run joined to the one below it where that spans the
+// same tiles. Where that gives many, each row of tiles gives one rectangle,
+// from its first tile set to its last.
+std::vector<SDL_Rect> SdlCanvas::Areas(const std::vector<bool>& tiles) const {
+  std::vector<SDL_Rect> areas;     // in tiles until the end
+  std::vector<size_t> open, next;  // the areas that reach the row above, this row
+  const auto collect = [&](bool wholeRows) {
+    areas.clear();
+    open.clear();
+    for (int ty = 0; ty < tilesDown_; ++ty) {
+      const auto set = [&](int tx) { return tiles[static_cast<size_t>(ty * tilesAcross_ + tx)]; };
+      int last = tilesAcross_ - 1;
+      if (wholeRows) {
+        while (last >= 0 && !set(last)) --last;
+      }
+      next.clear();
+      for (int tx = 0; tx < tilesAcross_;) {
+        if (!set(tx)) {
+          ++tx;
+          continue;
+        }
+        int end = wholeRows ? last + 1 : tx + 1;
+        while (end < tilesAcross_ && set(end)) ++end;
+        const int width = end - tx;
+        const auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+          return areas[i].x == tx && areas[i].w == width;
+        });
+        if (above != open.end()) {
+          ++areas[*above].h;
+          next.push_back(*above);
+        } else {
+          areas.push_back(SDL_Rect{tx, ty, width, 1});
+          next.push_back(areas.size() - 1);
+        }
+        tx = end;
+      }
+      open.swap(next);
+    }
+  };
+  collect(false);
+  if (areas.size() > kMostAreas) collect(true);
+  for (SDL_Rect& area : areas) {
+    area =
+        Clipped(canvas_, SDL_Rect{area.x * kTile, area.y * kTile, area.w * kTile, area.h * kTile});
+  }
+  return areas;
 }
 
 // Before drawing into `rect` (inside the canvas): the true canvas comes back
@@ -512,6 +598,7 @@ void SdlCanvas::Uncover(const SDL_Rect& rect) {
 
 void SdlCanvas::Lift() {
   for (auto it = laid_.rbegin(); it != laid_.rend(); ++it) {
+    MarkChanged(Clipped(canvas_, it->place));
     SDL_Rect place = it->place;
     if (it->saved) {
       SDL_BlitSurface(pictures_[it->picture].under, nullptr, canvas_, &place);
@@ -546,8 +633,34 @@ void SdlCanvas::Lay() {
     }
     SDL_Rect place = picture.place;
     SDL_BlitSurface(picture.surface, nullptr, canvas_, &place);
+    MarkChanged(Clipped(canvas_, picture.place));
     laid_.push_back(Laid{i, picture.place, saved});
   }
+}
+
+// `area` of the canvas with the pictures over it, into the same place of
+// `target` (a canvas of its own only).
+void SdlCanvas::ComposeArea(SDL_Surface* target, const SDL_Rect& area) const {
+  SDL_Rect from = area, to = area;
+  SDL_BlitSurface(canvas_, &from, target, &to);
+  for (const Picture& picture : pictures_) {
+    SDL_Rect part{0, 0, 0, 0};
+    if (!picture.visible || !SDL_IntersectRect(&picture.place, &area, &part)) continue;
+    SDL_Rect inside{part.x - picture.place.x, part.y - picture.place.y, part.w, part.h};
+    SDL_BlitSurface(picture.surface, &inside, target, &part);
+  }
+}
+
+// Sends `areas` of `surface` to `window`, or all of it where the window shows
+// something else (another surface, another window, or nothing it kept).
+void SdlCanvas::Update(SDL_Window* window, SDL_Surface* surface, bool whole,
+                       const std::vector<SDL_Rect>& areas) {
+  const int result =
+      whole ? SDL_UpdateWindowSurface(window)
+            : SDL_UpdateWindowSurfaceRects(window, areas.data(), static_cast<int>(areas.size()));
+  if (result != 0) Die("cannot show the window", SDL_GetError());
+  shown_ = Shown{window, surface, surface->w, surface->h};
+  changed_.assign(changed_.size(), false);
 }
 
 void SdlCanvas::Present(SDL_Window* window) {
@@ -556,11 +669,22 @@ void SdlCanvas::Present(SDL_Window* window) {
     SDL_GetWindowSize(window_, &width, &height);
     Resize(width, height);
   }
+  const auto sameAsShown = [&](SDL_Surface* surface) {
+    return shown_.window == window && shown_.surface == surface && shown_.width == surface->w &&
+           shown_.height == surface->h;
+  };
   if (!window_ || window != window_) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) Die("cannot draw in the window", SDL_GetError());
-    Compose(surface);
-    if (SDL_UpdateWindowSurface(window) != 0) Die("cannot show the window", SDL_GetError());
+    if (!sameAsShown(surface)) {
+      Compose(surface);
+      Update(window, surface, true, {});
+      return;
+    }
+    const std::vector<SDL_Rect> areas = Areas(changed_);
+    if (areas.empty()) return;
+    for (const SDL_Rect& area : areas) ComposeArea(surface, area);
+    Update(window, surface, false, areas);
     return;
   }
   // Only a size change replaces the window's surface, and Resize has seen to
@@ -572,7 +696,12 @@ void SdlCanvas::Present(SDL_Window* window) {
     ResetTiles(false);
   }
   Lay();
-  if (SDL_UpdateWindowSurface(window_) != 0) Die("cannot show the window", SDL_GetError());
+  if (!sameAsShown(canvas_)) {
+    Update(window_, canvas_, true, {});
+    return;
+  }
+  const std::vector<SDL_Rect> areas = Areas(changed_);
+  if (!areas.empty()) Update(window_, canvas_, false, areas);
 }
 
 }  // namespace forms::sdl

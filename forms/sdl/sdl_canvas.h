@@ -53,8 +53,11 @@ class SdlCanvas {
   // (a canvas of its own only).
   void Compose(SDL_Surface* target) const;
   // Shows the canvas with the pictures over it in `window`, the canvas's own
-  // window or any other. Dies with a clear line if SDL cannot show it.
+  // window or any other. Only what changed since the last present to the
+  // same window is sent. Dies with a clear line if SDL cannot show it.
   void Present(SDL_Window* window);
+  // The window lost what it showed (an expose): the next present sends all.
+  void Exposed() { shown_ = Shown{}; }
 
   // True once something changed since the last TakeDirty.
   bool TakeDirty() {
@@ -79,6 +82,13 @@ class SdlCanvas {
     size_t picture;
     SDL_Rect place;
     bool saved;
+  };
+  // Where the last present went, and the surface it filled there.
+  struct Shown {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    int width = 0;
+    int height = 0;
   };
   // One text at one size as SDL2_ttf renders it: the coverage of the pixels
   // inside the smallest box that holds every pixel it touches.
@@ -108,11 +118,16 @@ class SdlCanvas {
   Face& FaceAt(double points);
   const Ink& InkOf(Face& face, std::string_view utf8);
   void ResetTiles(bool drawn);
+  void MarkChanged(const SDL_Rect& rect);
   void MarkDrawn(const SDL_Rect& rect);
   bool AnyDrawn(const SDL_Rect& rect) const;
+  std::vector<SDL_Rect> Areas(const std::vector<bool>& tiles) const;
   void Uncover(const SDL_Rect& rect);
   void Lift();
   void Lay();
+  void ComposeArea(SDL_Surface* target, const SDL_Rect& area) const;
+  void Update(SDL_Window* window, SDL_Surface* surface, bool whole,
+              const std::vector<SDL_Rect>& areas);
 
   FontFile fontFile_;
   SDL_Surface* canvas_ = nullptr;
@@ -125,8 +140,11 @@ class SdlCanvas {
   SDL_Surface* glyphs_ = nullptr;  // a coloured ink for SDL's blitter, where it does not
   std::vector<Picture> pictures_;
   std::vector<Laid> laid_;
-  std::vector<bool> tiles_;  // drawn since the last clear, per tile
+  std::vector<bool> tiles_;    // drawn since the last clear, per tile
+  std::vector<bool> changed_;  // changed since the last present, per tile
   int tilesAcross_ = 0;
+  int tilesDown_ = 0;
+  Shown shown_;
   bool dirty_ = true;
 };
 
