@@ -186,6 +186,30 @@ void BM_RevealClick(benchmark::State& state) {
   if (program->State() != ScreenState::kReveal) state.SkipWithError("the click revealed nothing");
 }
 
+// Where the time of the reveal click goes: the click's handler (hiding the
+// pictures, Cls and DrawReveal) and the present, as counters in microseconds.
+void BM_RevealClickSteps(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  double draw = 0, present = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (program->State() != ScreenState::kTable) program->Enter();
+    program->Click(0);
+    program->Click(1);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    program->frmMain.PictureClick(2);
+    const auto t1 = Clock::now();
+    program->backend.Present();
+    const auto t2 = Clock::now();
+    draw += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    present += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["draw_us"] = draw / n;
+  state.counters["present_us"] = present / n;
+}
+
 // Where the time of the Enter goes: the same steps, each timed on its own,
 // reported as counters in microseconds.
 void BM_TableEnterSteps(benchmark::State& state) {
@@ -224,6 +248,7 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_IntroEnter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TableEnter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RevealClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RevealClickSteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TableEnterSteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A change's time over the full frame's, at most, per screen size.
