@@ -37,3 +37,15 @@ if(MINDPEEK_TESTS)
   FetchContent_Declare(GTest SOURCE_DIR /usr/src/googletest OVERRIDE_FIND_PACKAGE)
   FetchContent_MakeAvailable(GTest)
 endif()
+
+# The version resource (Properties, Details): the project's version number,
+# the one the Debian package and the AppStream release carry too.
+# Windows wants four numbers; the parts the project leaves out are 0.
+foreach(part MAJOR MINOR PATCH TWEAK)
+  set(version_${part} 0)
+  if(NOT "${PROJECT_VERSION_${part}}" STREQUAL "")
+    set(version_${part} ${PROJECT_VERSION_${part}})
+  endif()
+endforeach()
+configure_file(win32_version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/mindpeek_version.rc @ONLY)
+target_sources(mindpeek PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/mindpeek_version.rc)

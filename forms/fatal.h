@@ -3,7 +3,9 @@
 
 namespace forms {
 
-// Prints "mindpeek: <what>: <why>" on stderr and exits with status 1.
+// Prints "mindpeek: <what>: <why>" on stderr and exits with status 1. On
+// Windows the same line is shown in a message box too, and the program ends
+// when the person closes it.
 [[noreturn]] void Die(const char* what, const char* why);
 
 }  // namespace forms

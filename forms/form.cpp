@@ -4,10 +4,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
-#include "forms/fatal.h"
 #include "forms/random.h"
 
 namespace forms {
@@ -19,12 +16,6 @@ int Pixel(double v) {
 }
 
 }  // namespace
-
-void Die(const char* what, const char* why) {
-  std::fprintf(stderr, "mindpeek: %s: %s\n", what, why);
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 // The wall clock tells runs on different days apart; the steady clock tells
 // apart runs in the same tick of a coarse wall clock. A browser's steady clock

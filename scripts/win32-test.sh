@@ -1,8 +1,9 @@
 #!/bin/sh
 # Cross-builds the Windows program and its unit tests with MinGW-w64 and runs
-# the tests under wine, in a wine prefix made for this run and removed after.
-# When the desktop build (build/, or MINDPEEK_E2E_BUILD) has the end-to-end
-# tests, they are run once more against mindpeek.exe under wine.
+# the tests under wine, in a wine prefix made for this run and removed after;
+# they include making the Windows download (the zip) and unpacking it. When
+# the desktop build (build/, or MINDPEEK_E2E_BUILD) has the end-to-end tests,
+# they are run once more against mindpeek.exe, as unpacked from the zip.
 # Usage: sh scripts/win32-test.sh
 set -eu
 cd "$(dirname "$0")/.."
@@ -57,7 +58,16 @@ e2e_build=${MINDPEEK_E2E_BUILD:-build}
 if [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ]; then
   wineserver -k 2>/dev/null || true
   wineserver -w
-  export MINDPEEK_E2E_LAUNCH="wine '$PWD/build-win32/app/mindpeek.exe'"
+  set -- build-win32/tests/win32/zip/unpacked/mindpeek-*-windows-x86_64/mindpeek.exe
+  if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "win32-test.sh: the unit tests left no unpacked zip with mindpeek.exe: $*" >&2
+    exit 1
+  fi
+  export MINDPEEK_E2E_LAUNCH="wine '$PWD/$1'"
+  # A fatal error shows a message box, which waits for a click: the test hook
+  # closes it as soon as it is drawn, and wine logs the text it showed, which
+  # the fault tests compare with the program's line on stderr.
+  export MINDPEEK_TEST_CLOSE_ERROR_BOX=1 WINEDEBUG=-all,+msgbox
   not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
   no_display='^Faults/NoDisplay[.]'
   ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e -E "$not_windows|$no_display"

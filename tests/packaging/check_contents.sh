@@ -1,9 +1,9 @@
 #!/bin/sh
 # The unpacked Debian package (build_package.sh): its control fields, and the
 # program, desktop entry, icons and documents where a Debian desktop looks for
-# them. Usage: check_contents.sh WORK VERSION
+# them. Usage: check_contents.sh WORK VERSION APP_ID
 set -eu
-work=$1 version=$2
+work=$1 version=$2 app_id=$3
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -34,18 +34,21 @@ done
 program="$root/usr/games/mindpeek"
 [ -x "$program" ] || fail "no executable usr/games/mindpeek"
 file -b "$program" | grep -q '^ELF .*, stripped' || fail "program: $(file -b "$program")"
+id=$(echo "$app_id" | sed 's/\./\\./g')
 unexpected=$(cd "$root" && find . -type f | grep -Ev \
-  '^\./usr/(games/mindpeek|share/(applications/mindpeek\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/mindpeek\.png|man/man6/mindpeek\.6\.gz|doc/mindpeek/(copyright|changelog\.gz)))$' ||
+  "^\./usr/(games/mindpeek|share/(applications/$id\.desktop|metainfo/$id\.metainfo\.xml|icons/hicolor/[0-9]+x[0-9]+/apps/mindpeek\.png|man/man6/mindpeek\.6\.gz|doc/mindpeek/(copyright|changelog\.gz)))\$" ||
   true)
 [ -z "$unexpected" ] || fail "files nobody asked for: $unexpected"
 
-# The desktop entry: valid, and naming the program and icon the package has.
-entry="$root/usr/share/applications/mindpeek.desktop"
+# The desktop entry: valid, named by the application's id (as its metainfo
+# names it), and naming the program and icon the package has. Its file name no
+# longer matches the program's window class, so it names that class itself.
+entry="$root/usr/share/applications/$app_id.desktop"
 if [ -f "$entry" ]; then
   report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"
   [ -z "$report" ] || fail "desktop-file-validate: $report"
   for line in "Type=Application" "Name=Mindpeek" "Exec=mindpeek" "Icon=mindpeek" \
-    "Categories=Game;" "Terminal=false"; do
+    "Categories=Game;" "Terminal=false" "StartupWMClass=mindpeek"; do
     grep -qx "$line" "$entry" || fail "desktop entry lacks $line"
   done
   # Cyrillic letters are two bytes in UTF-8, the first 0xD0 or 0xD1.
@@ -54,7 +57,7 @@ if [ -f "$entry" ]; then
   [ -x "$root/usr/games/$command" ] || [ -x "$root/usr/bin/$command" ] ||
     fail "Exec names '$command', which the package does not install"
 else
-  fail "no usr/share/applications/mindpeek.desktop"
+  fail "no usr/share/applications/$app_id.desktop"
 fi
 
 # The icon in the sizes of the hicolor theme, as PNGs of their size.

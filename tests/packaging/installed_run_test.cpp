@@ -1,10 +1,15 @@
 // The program as the Debian package installs it (MINDPEEK_E2E_LAUNCH names
 // the unpacked binary), on its own X server: it opens, shows the intro in its
-// Cyrillic font, plays on, and leaves on Escape with status 0.
+// Cyrillic font, plays on, leaves on Escape with status 0, and its window is
+// the one the package's desktop entry says it starts.
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +98,43 @@ TEST(InstalledProgram, EnterShowsTheTableAndTheTeleporters) {
 
   session.Key(XK_Escape);
   EXPECT_EQ(session.Prog().WaitExit(2000ms), 0) << "Escape ends the program";
+}
+
+// Desktops tie a window to its menu entry by the window's class: GNOME's and
+// KDE's panels then show the entry's name and icon for it. The entry's file
+// name is the application's id, so it names the class itself.
+TEST(InstalledProgram, ItsWindowHasTheClassItsDesktopEntryNames) {
+  const char* root = std::getenv("MINDPEEK_PACKAGE_ROOT");
+  const char* id = std::getenv("MINDPEEK_APP_ID");
+  ASSERT_TRUE(root && id) << "MINDPEEK_PACKAGE_ROOT and MINDPEEK_APP_ID name the package";
+  const std::filesystem::path entry =
+      std::filesystem::path(root) / "usr/share/applications" / (std::string(id) + ".desktop");
+  std::ifstream in(entry);
+  ASSERT_TRUE(in) << entry;
+  std::string line, named;
+  while (std::getline(in, line)) {
+    if (line.rfind("StartupWMClass=", 0) == 0) named = line.substr(line.find('=') + 1);
+  }
+  ASSERT_FALSE(named.empty()) << entry << " names no StartupWMClass";
+
+  Session session;
+  session.WaitForFirstPaint();
+  // WM_CLASS: the instance name, then the class, each ending in a zero byte.
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(session.X(), session.ProgramWindow(),
+                               XInternAtom(session.X(), "WM_CLASS", False), 0, 256, False,
+                               XA_STRING, &type, &format, &count, &left, &data),
+            Success);
+  ASSERT_NE(data, nullptr) << "the window has no WM_CLASS";
+  const std::string both(reinterpret_cast<const char*>(data), count);
+  XFree(data);
+  EXPECT_EQ(both, named + '\0' + named + '\0') << "instance and class";
+
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(2000ms), 0);
 }
 
 }  // namespace
