@@ -35,12 +35,8 @@ constexpr Uint32 kCanvasFormat = SDL_PIXELFORMAT_RGB888;
 // prints ever new ones.
 constexpr size_t kInkBytesPerSize = 8u << 20;
 
-// Side of the squares in which the canvas notes what was drawn since the last
-// clear and what changed since the last present.
-constexpr int kTile = 64;
-
-// More rectangles than this for one clear or present are merged into one a
-// row of tiles: every rectangle is a request to the display server.
+// More rectangles than this for one clear or present become one a row of
+// squares: every rectangle is a request to the display server.
 constexpr size_t kMostAreas = 16;
 
 // Fills narrower than this many bytes a row (the lines) are plain stores
@@ -106,6 +102,17 @@ SDL_Rect Clipped(const SDL_Surface* surface, SDL_Rect rect) {
   SDL_Rect inside{0, 0, 0, 0};
   if (!SDL_IntersectRect(&rect, &all, &inside)) return SDL_Rect{0, 0, 0, 0};
   return inside;
+}
+
+Area AreaOf(const SDL_Rect& rect) {
+  return Area{rect.x, rect.y, rect.w, rect.h};
+}
+
+std::vector<SDL_Rect> Rects(const std::vector<Area>& areas) {
+  std::vector<SDL_Rect> rects;
+  rects.reserve(areas.size());
+  for (const Area& a : areas) rects.push_back(SDL_Rect{a.x, a.y, a.w, a.h});
+  return rects;
 }
 
 // One text pixel over one canvas pixel, exactly as SDL's blitter for ARGB8888
@@ -316,7 +323,7 @@ SdlCanvas::Face& SdlCanvas::FaceAt(double points) {
 
 void SdlCanvas::Clear(Color color) {
   // The clear covers the laid pictures, and what lay under them with them.
-  for (const Laid& laid : laid_) MarkDrawn(Clipped(canvas_, laid.place));
+  for (const Laid& laid : laid_) drawn_.Mark(AreaOf(laid.place));
   laid_.clear();
   dirty_ = true;
   const Uint32 pixel = SDL_MapRGB(canvas_->format, color.r, color.g, color.b);
@@ -329,11 +336,11 @@ void SdlCanvas::Clear(Color color) {
   // Everywhere else the canvas holds this colour since the last clear. SDL's
   // streaming fill is the one for these: plain stores to lines that the
   // display server has just read wait for each line, five times as long.
-  for (SDL_Rect area : Areas(tiles_)) SDL_FillRect(canvas_, &area, clearPixel_);
-  for (size_t i = 0; i < tiles_.size(); ++i) {
-    if (tiles_[i]) changed_[i] = true;
+  for (SDL_Rect area : Rects(drawn_.Covering(kMostAreas))) {
+    SDL_FillRect(canvas_, &area, clearPixel_);
   }
-  tiles_.assign(tiles_.size(), false);
+  changed_.Add(drawn_);
+  drawn_.SetAll(false);
 }
 
 TextExtent SdlCanvas::MeasureText(std::string_view utf8, double points) {
@@ -475,11 +482,11 @@ void SdlCanvas::AddPicture(const Image& image) {
 void SdlCanvas::PlacePicture(int id, int left, int top, bool visible) {
   Picture& picture = pictures_.at(static_cast<size_t>(id));
   if (picture.place.x == left && picture.place.y == top && picture.visible == visible) return;
-  if (picture.visible) MarkChanged(Clipped(canvas_, picture.place));
+  if (picture.visible) changed_.Mark(AreaOf(picture.place));
   picture.place.x = left;
   picture.place.y = top;
   picture.visible = visible;
-  if (picture.visible) MarkChanged(Clipped(canvas_, picture.place));
+  if (picture.visible) changed_.Mark(AreaOf(picture.place));
   dirty_ = true;
 }
 
@@ -497,91 +504,8 @@ void SdlCanvas::Compose(SDL_Surface* target) const {
 // Nothing is known of what the canvas holds beyond `drawn`, and all of it is
 // to be shown again.
 void SdlCanvas::ResetTiles(bool drawn) {
-  tilesAcross_ = (canvas_->w + kTile - 1) / kTile;
-  tilesDown_ = (canvas_->h + kTile - 1) / kTile;
-  const size_t count = static_cast<size_t>(tilesAcross_) * static_cast<size_t>(tilesDown_);
-  tiles_.assign(count, drawn);
-  changed_.assign(count, true);
-}
-
-// `rect` lies inside the canvas, or is empty.
-void SdlCanvas::MarkChanged(const SDL_Rect& rect) {
-  if (rect.w <= 0 || rect.h <= 0) return;
-  for (int ty = rect.y / kTile; ty <= (rect.y + rect.h - 1) / kTile; ++ty) {
-    for (int tx = rect.x / kTile; tx <= (rect.x + rect.w - 1) / kTile; ++tx) {
-      changed_[static_cast<size_t>(ty * tilesAcross_ + tx)] = true;
-    }
-  }
-}
-
-// `rect` lies inside the canvas, or is empty.
-void SdlCanvas::MarkDrawn(const SDL_Rect& rect) {
-  if (rect.w <= 0 || rect.h <= 0) return;
-  for (int ty = rect.y / kTile; ty <= (rect.y + rect.h - 1) / kTile; ++ty) {
-    for (int tx = rect.x / kTile; tx <= (rect.x + rect.w - 1) / kTile; ++tx) {
-      tiles_[static_cast<size_t>(ty * tilesAcross_ + tx)] = true;
-      changed_[static_cast<size_t>(ty * tilesAcross_ + tx)] = true;
-    }
-  }
-}
-
-bool SdlCanvas::AnyDrawn(const SDL_Rect& rect) const {
-  if (rect.w <= 0 || rect.h <= 0) return false;
-  for (int ty = rect.y / kTile; ty <= (rect.y + rect.h - 1) / kTile; ++ty) {
-    for (int tx = rect.x / kTile; tx <= (rect.x + rect.w - 1) / kTile; ++tx) {
-      if (tiles_[static_cast<size_t>(ty * tilesAcross_ + tx)]) return true;
-    }
-  }
-  return false;
-}
-
-// The tiles set in `tiles` as rectangles of the canvas: the runs of tiles
-// along each row, each run joined to the one below it where that spans the
-// same tiles. Where that gives many, each row of tiles gives one rectangle,
-// from its first tile set to its last.
-std::vector<SDL_Rect> SdlCanvas::Areas(const std::vector<bool>& tiles) const {
-  std::vector<SDL_Rect> areas;     // in tiles until the end
-  std::vector<size_t> open, next;  // the areas that reach the row above, this row
-  const auto collect = [&](bool wholeRows) {
-    areas.clear();
-    open.clear();
-    for (int ty = 0; ty < tilesDown_; ++ty) {
-      const auto set = [&](int tx) { return tiles[static_cast<size_t>(ty * tilesAcross_ + tx)]; };
-      int last = tilesAcross_ - 1;
-      if (wholeRows) {
-        while (last >= 0 && !set(last)) --last;
-      }
-      next.clear();
-      for (int tx = 0; tx < tilesAcross_;) {
-        if (!set(tx)) {
-          ++tx;
-          continue;
-        }
-        int end = wholeRows ? last + 1 : tx + 1;
-        while (end < tilesAcross_ && set(end)) ++end;
-        const int width = end - tx;
-        const auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
-          return areas[i].x == tx && areas[i].w == width;
-        });
-        if (above != open.end()) {
-          ++areas[*above].h;
-          next.push_back(*above);
-        } else {
-          areas.push_back(SDL_Rect{tx, ty, width, 1});
-          next.push_back(areas.size() - 1);
-        }
-        tx = end;
-      }
-      open.swap(next);
-    }
-  };
-  collect(false);
-  if (areas.size() > kMostAreas) collect(true);
-  for (SDL_Rect& area : areas) {
-    area =
-        Clipped(canvas_, SDL_Rect{area.x * kTile, area.y * kTile, area.w * kTile, area.h * kTile});
-  }
-  return areas;
+  drawn_.Reset(canvas_->w, canvas_->h, drawn);
+  changed_.Reset(canvas_->w, canvas_->h, true);
 }
 
 // Before drawing into `rect` (inside the canvas): the true canvas comes back
@@ -593,12 +517,13 @@ void SdlCanvas::Uncover(const SDL_Rect& rect) {
       break;
     }
   }
-  MarkDrawn(rect);
+  drawn_.Mark(AreaOf(rect));
+  changed_.Mark(AreaOf(rect));
 }
 
 void SdlCanvas::Lift() {
   for (auto it = laid_.rbegin(); it != laid_.rend(); ++it) {
-    MarkChanged(Clipped(canvas_, it->place));
+    changed_.Mark(AreaOf(it->place));
     SDL_Rect place = it->place;
     if (it->saved) {
       SDL_BlitSurface(pictures_[it->picture].under, nullptr, canvas_, &place);
@@ -625,7 +550,7 @@ void SdlCanvas::Lay() {
   Lift();
   for (size_t i : wanted) {
     const Picture& picture = pictures_[i];
-    const bool saved = AnyDrawn(Clipped(canvas_, picture.place));
+    const bool saved = drawn_.Any(AreaOf(picture.place));
     if (saved) {
       SDL_Rect from = picture.place;
       SDL_Rect to{0, 0, 0, 0};
@@ -633,7 +558,7 @@ void SdlCanvas::Lay() {
     }
     SDL_Rect place = picture.place;
     SDL_BlitSurface(picture.surface, nullptr, canvas_, &place);
-    MarkChanged(Clipped(canvas_, picture.place));
+    changed_.Mark(AreaOf(picture.place));
     laid_.push_back(Laid{i, picture.place, saved});
   }
 }
@@ -660,7 +585,7 @@ void SdlCanvas::Update(SDL_Window* window, SDL_Surface* surface, bool whole,
             : SDL_UpdateWindowSurfaceRects(window, areas.data(), static_cast<int>(areas.size()));
   if (result != 0) Die("cannot show the window", SDL_GetError());
   shown_ = Shown{window, surface, surface->w, surface->h};
-  changed_.assign(changed_.size(), false);
+  changed_.SetAll(false);
 }
 
 void SdlCanvas::Present(SDL_Window* window) {
@@ -681,7 +606,7 @@ void SdlCanvas::Present(SDL_Window* window) {
       Update(window, surface, true, {});
       return;
     }
-    const std::vector<SDL_Rect> areas = Areas(changed_);
+    const std::vector<SDL_Rect> areas = Rects(changed_.Covering(kMostAreas));
     if (areas.empty()) return;
     for (const SDL_Rect& area : areas) ComposeArea(surface, area);
     Update(window, surface, false, areas);
@@ -700,7 +625,7 @@ void SdlCanvas::Present(SDL_Window* window) {
     Update(window_, canvas_, true, {});
     return;
   }
-  const std::vector<SDL_Rect> areas = Areas(changed_);
+  const std::vector<SDL_Rect> areas = Rects(changed_.Covering(kMostAreas));
   if (!areas.empty()) Update(window_, canvas_, false, areas);
 }
 

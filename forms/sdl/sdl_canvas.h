@@ -20,6 +20,7 @@
 
 #include "forms/form.h"
 #include "forms/sdl/font_lookup.h"
+#include "forms/tiles.h"
 
 namespace forms::sdl {
 
@@ -118,10 +119,6 @@ class SdlCanvas {
   Face& FaceAt(double points);
   const Ink& InkOf(Face& face, std::string_view utf8);
   void ResetTiles(bool drawn);
-  void MarkChanged(const SDL_Rect& rect);
-  void MarkDrawn(const SDL_Rect& rect);
-  bool AnyDrawn(const SDL_Rect& rect) const;
-  std::vector<SDL_Rect> Areas(const std::vector<bool>& tiles) const;
   void Uncover(const SDL_Rect& rect);
   void Lift();
   void Lay();
@@ -140,10 +137,8 @@ class SdlCanvas {
   SDL_Surface* glyphs_ = nullptr;  // a coloured ink for SDL's blitter, where it does not
   std::vector<Picture> pictures_;
   std::vector<Laid> laid_;
-  std::vector<bool> tiles_;    // drawn since the last clear, per tile
-  std::vector<bool> changed_;  // changed since the last present, per tile
-  int tilesAcross_ = 0;
-  int tilesDown_ = 0;
+  Tiles drawn_;    // what may hold anything but the clear colour
+  Tiles changed_;  // what changed since the last present
   Shown shown_;
   bool dirty_ = true;
 };
