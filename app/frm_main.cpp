@@ -2,6 +2,7 @@
 // delivered, so every row of the key table is one uninterrupted step.
 #include "app/frm_main.h"
 
+#include "screens/colours.h"
 #include "screens/intro_screen.h"
 #include "screens/reveal_screen.h"
 #include "screens/table_screen.h"

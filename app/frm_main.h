@@ -8,6 +8,7 @@
 #include "forms/form.h"
 #include "forms/image.h"
 #include "forms/random.h"
+#include "screens/teleporters.h"
 #include "screens/trick_state.h"
 
 namespace app {

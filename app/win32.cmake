@@ -2,19 +2,12 @@
 # its icon, linked statically so that it needs only the DLLs of Windows.
 set(mindpeek_icon_rc ${CMAKE_CURRENT_BINARY_DIR}/mindpeek_icon.rc)
 set(mindpeek_icon_file ${PROJECT_SOURCE_DIR}/assets/window_icon.ico)
-if(EXISTS ${mindpeek_icon_file})
-  set(mindpeek_icon_depends ${mindpeek_icon_file})
-else()
-  # Until the artwork provides it: the same blank icon, made by the script.
-  set(mindpeek_icon_file "")
-  set(mindpeek_icon_depends "")
-endif()
 add_custom_command(
   OUTPUT ${mindpeek_icon_rc}
   COMMAND ${CMAKE_COMMAND} -DICON=${mindpeek_icon_file} -DGROUP=MINDPEEK_ICON_GROUP
           -DFIRST_IMAGE=MINDPEEK_ICON_IMAGE
           -DOUTPUT=${mindpeek_icon_rc} -P ${CMAKE_CURRENT_SOURCE_DIR}/win32_icon_rc.cmake
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32_icon_rc.cmake ${mindpeek_icon_depends}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32_icon_rc.cmake ${mindpeek_icon_file}
   COMMENT "Writing the icon resources"
   VERBATIM)
 # windres leaves no record of what it included: name it here.

@@ -2,11 +2,8 @@
 # images, written out as raw RT_GROUP_ICON and RT_ICON resources so the image
 # ids are ours (windres's ICON statement numbers images from 1).
 #
-#   cmake -DICON=<file.ico or empty> -DGROUP=<id> -DFIRST_IMAGE=<id> -DOUTPUT=<file.rc>
+#   cmake -DICON=<file.ico> -DGROUP=<id> -DFIRST_IMAGE=<id> -DOUTPUT=<file.rc>
 #     -P win32_icon_rc.cmake
-#
-# Without an ICON file it writes the program's blank icon: 32 x 32, 16 colours
-# with the standard palette, colour index 0 and the mask set everywhere.
 
 # Little-endian hex of `value` in `bytes` bytes.
 function(le_hex out value bytes)
@@ -35,31 +32,6 @@ function(le_number out hex offset bytes)
     math(EXPR value "(${value} << 8) | 0x${byte}")
   endforeach()
   set(${out} ${value} PARENT_SCOPE)
-endfunction()
-
-function(blank_icon out)
-  # BITMAPINFOHEADER: the height counts the colour rows and the mask rows.
-  set(image "")
-  foreach(field 40:4 32:4 64:4 1:2 4:2 0:4 640:4 0:4 0:4 0:4 0:4)
-    string(REPLACE ":" ";" field "${field}")
-    list(GET field 0 value)
-    list(GET field 1 size)
-    le_hex(hex ${value} ${size})
-    string(APPEND image "${hex}")
-  endforeach()
-  # The standard 16-colour palette, as blue, green, red, 0.
-  string(APPEND image
-    "00000000" "00008000" "00800000" "00808000" "80000000" "80008000" "80800000" "c0c0c000"
-    "80808000" "0000ff00" "00ff0000" "00ffff00" "ff000000" "ff00ff00" "ffff0000" "ffffff00")
-  string(REPEAT "00" 512 colours)  # 32 rows of 16 bytes, all colour index 0
-  string(REPEAT "ff" 128 mask)     # 32 rows of 4 bytes, every pixel transparent
-  string(APPEND image "${colours}${mask}")
-  string(LENGTH "${image}" length)
-  math(EXPR size "${length} / 2")
-  le_hex(size_hex ${size} 4)
-  # ICONDIR, then one ICONDIRENTRY: 32 x 32, 16 colours, 1 plane, 4 bits,
-  # the image right after the 22 bytes of directory.
-  set(${out} "000001000100" "20201000" "01000400" "${size_hex}" "16000000" "${image}" PARENT_SCOPE)
 endfunction()
 
 # `hex` as a list of 16-bit words for a resource script (0x1234).
@@ -105,14 +77,8 @@ function(rc_block out words)
   set(${out} "${text}END\n" PARENT_SCOPE)
 endfunction()
 
-if(ICON)
-  file(READ "${ICON}" ico HEX)
-  get_filename_component(source "${ICON}" NAME)
-else()
-  blank_icon(ico)
-  string(REPLACE ";" "" ico "${ico}")
-  set(source "the blank icon")
-endif()
+file(READ "${ICON}" ico HEX)
+get_filename_component(source "${ICON}" NAME)
 string(TOLOWER "${ico}" ico)
 
 le_number(reserved "${ico}" 0 2)

@@ -1,13 +1,12 @@
-// Decodes the embedded pictures (GIF, through giflib) and the embedded icon
-// (ICO) into the pixels the window shows.
+// Decodes the embedded pictures (GIF, read by gif_file.cpp) and the embedded
+// icon (ICO) into the pixels the window shows.
 #include "assets/assets.h"
 
-#include <gif_lib.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <optional>
+#include <string>
 
+#include "assets/gif_file.h"
 #include "forms/fatal.h"
 
 namespace assets {
@@ -15,27 +14,6 @@ namespace {
 
 constexpr const char* kGifFailure = "cannot decode a teleporter picture";
 constexpr const char* kIcoFailure = "cannot decode the window icon";
-
-// giflib reads the embedded bytes through this.
-struct MemoryReader {
-  std::span<const unsigned char> bytes;
-  std::size_t offset = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* into, int wanted) {
-  auto* reader = static_cast<MemoryReader*>(gif->UserData);
-  const std::size_t left = reader->bytes.size() - reader->offset;
-  const std::size_t count = std::min(left, static_cast<std::size_t>(std::max(wanted, 0)));
-  if (count > 0) std::memcpy(into, reader->bytes.data() + reader->offset, count);
-  reader->offset += count;
-  return static_cast<int>(count);
-}
-
-[[noreturn]] void GifFailed(GifFileType* gif, const char* why) {
-  int error = 0;
-  DGifCloseFile(gif, &error);
-  forms::Die(kGifFailure, why);
-}
 
 // Little-endian fields of an icon file, every read checked against its end.
 class IcoReader {
@@ -59,32 +37,18 @@ class IcoReader {
 }  // namespace
 
 forms::Image DecodeGif(std::span<const unsigned char> bytes) {
-  MemoryReader reader{bytes};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
-  if (!gif) forms::Die(kGifFailure, GifErrorString(error));
-  if (DGifSlurp(gif) != GIF_OK) GifFailed(gif, GifErrorString(gif->Error));
-  if (gif->ImageCount < 1) GifFailed(gif, "the file holds no image");
-
-  const SavedImage& image = gif->SavedImages[0];
-  const GifImageDesc& desc = image.ImageDesc;
-  if (desc.Left != 0 || desc.Top != 0 || desc.Width != gif->SWidth || desc.Height != gif->SHeight) {
-    GifFailed(gif, "the image does not fill the picture");
+  std::string why;
+  const std::optional<GifFile> gif = ReadGif(bytes, why);
+  if (!gif) forms::Die(kGifFailure, why.c_str());
+  if (gif->left != 0 || gif->top != 0 || gif->width != gif->screenWidth ||
+      gif->height != gif->screenHeight) {
+    forms::Die(kGifFailure, "the image does not fill the picture");
   }
-  const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-  if (!colours) GifFailed(gif, "the file has no colour table");
-
-  forms::Image picture{desc.Width, desc.Height, {}};
-  picture.argb.reserve(static_cast<std::size_t>(desc.Width) *
-                       static_cast<std::size_t>(desc.Height));
-  for (std::size_t i = 0; i < picture.argb.capacity(); ++i) {
-    const int index = image.RasterBits[i];
-    if (index >= colours->ColorCount) GifFailed(gif, "a pixel has no colour in the table");
-    const GifColorType& c = colours->Colors[index];
-    picture.argb.push_back(0xFF000000u | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 |
-                           c.Blue);
+  forms::Image picture{gif->width, gif->height, {}};
+  picture.argb.reserve(gif->indices.size());
+  for (const std::uint8_t index : gif->indices) {
+    picture.argb.push_back(0xFF000000u | gif->colours[index]);
   }
-  DGifCloseFile(gif, &error);
   return picture;
 }
 

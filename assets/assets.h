@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <span>
 
+#include "assets/artwork.h"  // kPictureSide
 #include "forms/image.h"
 
 namespace assets {
-
-inline constexpr int kPictureSide = 126;
 
 // Red, green and blue, in the order of the teleporters. Ends the program with
 // one line if an embedded picture cannot be decoded.

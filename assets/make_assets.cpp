@@ -15,42 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "assets/artwork.h"
+
 namespace {
 
-constexpr int kSide = 126;       // the picture, margin included
-constexpr int kFrameSide = 125;  // the square the rings are counted in
+using assets::kLevels;
+using assets::LevelCount;
+using assets::RingMix;
+
+constexpr int kSide = assets::kPictureSide;
+constexpr int kFrameSide = kSide - 1;  // the square the rings are counted in
 constexpr int kRings = 15;
-constexpr int kLevels = 16;
-
-// The brightness ramps of the red and blue pictures (one channel) and of the
-// green one; the other two channels keep the values of level 0, RGB(4, 2, 4).
-constexpr std::array<int, kLevels> kRedBlueRamp = {4,   20,  36,  52,  68,  84,  100, 116,
-                                                   140, 156, 172, 188, 204, 220, 236, 252};
-constexpr std::array<int, kLevels> kGreenRamp = {2,   18,  34,  50,  70,  86,  102, 118,
-                                                 138, 154, 170, 186, 206, 222, 238, 254};
-
-// How many pixels of a speckled ring carry each level.
-struct LevelCount {
-  int level;
-  int count;
-};
-struct RingMix {
-  int ring;
-  std::vector<LevelCount> levels;
-};
-
-const std::vector<RingMix> kRedBlueSpeckle = {
-    {0, {{1, 270}, {0, 226}}},
-    {2, {{3, 452}, {2, 26}, {4, 2}}},
-    {4, {{5, 377}, {6, 75}, {4, 12}}},
-    {8, {{9, 351}, {8, 81}}},
-    {10, {{11, 277}, {10, 125}, {12, 14}}},
-    {12, {{13, 254}, {14, 125}, {12, 21}}},
-};
-const std::vector<RingMix> kGreenSpeckle = {
-    {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
-    {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
-};
 
 // Red and blue share one scattering; green has its own.
 constexpr std::uint32_t kRedBlueSeed = 0x7e1e0001u;
@@ -110,7 +85,8 @@ bool DrawLevels(const std::vector<RingMix>& speckle, std::uint32_t seed, Levels&
 
 enum class Channel { kRed, kGreen, kBlue };
 
-std::array<GifColorType, kLevels> Palette(Channel channel, const std::array<int, kLevels>& ramp) {
+std::array<GifColorType, kLevels> Palette(Channel channel,
+                                          const std::array<std::uint8_t, kLevels>& ramp) {
   std::array<GifColorType, kLevels> palette{};
   for (int level = 0; level < kLevels; ++level) {
     const auto value = static_cast<GifByteType>(ramp[static_cast<std::size_t>(level)]);
@@ -212,17 +188,17 @@ int main(int argc, char** argv) {
 
   Levels redBlue;
   Levels green;
-  if (!DrawLevels(kRedBlueSpeckle, kRedBlueSeed, redBlue) ||
-      !DrawLevels(kGreenSpeckle, kGreenSeed, green)) {
+  if (!DrawLevels(assets::kRedBlueSpeckle, kRedBlueSeed, redBlue) ||
+      !DrawLevels(assets::kGreenSpeckle, kGreenSeed, green)) {
     return Fail("the speckle", "a ring's counts do not add up to its pixels");
   }
   const std::array<std::pair<const char*, std::string>, 3> pictures = {{
-      {"teleporter_red.gif",
-       WriteGif(folder / "teleporter_red.gif", redBlue, Palette(Channel::kRed, kRedBlueRamp))},
-      {"teleporter_green.gif",
-       WriteGif(folder / "teleporter_green.gif", green, Palette(Channel::kGreen, kGreenRamp))},
-      {"teleporter_blue.gif",
-       WriteGif(folder / "teleporter_blue.gif", redBlue, Palette(Channel::kBlue, kRedBlueRamp))},
+      {"teleporter_red.gif", WriteGif(folder / "teleporter_red.gif", redBlue,
+                                      Palette(Channel::kRed, assets::kRedBlueRamp))},
+      {"teleporter_green.gif", WriteGif(folder / "teleporter_green.gif", green,
+                                        Palette(Channel::kGreen, assets::kGreenRamp))},
+      {"teleporter_blue.gif", WriteGif(folder / "teleporter_blue.gif", redBlue,
+                                       Palette(Channel::kBlue, assets::kRedBlueRamp))},
   }};
   for (const auto& [name, why] : pictures) {
     if (!why.empty()) return Fail((folder / name).string(), why);

@@ -1,17 +1,20 @@
 #!/bin/sh
 # Start-up time and peak memory of Mindpeek against the two yardsticks, in one
 # run, alternating, under an Xvfb of our own:
-#   sh bench/startup.sh [BUILD_DIR] [RUNS] [WIDTHxHEIGHT]
+#   sh bench/startup.sh [BUILD_DIR] [RUNS] [OTHER_MINDPEEK] [WIDTHxHEIGHT]
 # Start-up is exec to the intro fully on screen (the watcher polls the X
 # server for the window and its learned pixels every millisecond); memory is
-# VmHWM half a second after that. Prints medians and Mindpeek's ratios. The
+# VmHWM half a second after that. Prints medians and Mindpeek's ratios.
+# OTHER_MINDPEEK, another build's binary, takes its turns in the same run, as
+# "other", to compare a change with what came before it ("" for none). The
 # screen is 1920x1080 unless the size or MINDPEEK_BENCH_SCREEN (WxHxDEPTH)
 # says otherwise.
 set -eu
 here=$(dirname "$0")
 build=${1:-build}
 runs=${2:-7}
-screen=${3:+${3}x24}
+other=${3:-}
+screen=${4:+${4}x24}
 screen=${screen:-${MINDPEEK_BENCH_SCREEN:-1920x1080x24}}
 watch="$build/bench/xwatch"
 . "$here/xvfb.sh"
@@ -24,18 +27,16 @@ run() {  # name mode -> one line of key=value
     bare) "$watch" "$2" $settle --title Yardstick --probes "$work/$1.probes" -- "$build/bench/yardstick_window" Yardstick ;;
     text) "$watch" "$2" $settle --title Yardstick --probes "$work/$1.probes" -- "$build/bench/yardstick_text" Yardstick ;;
     mindpeek) "$watch" "$2" $settle --title Mindpeek --probes "$work/$1.probes" -- "$build/app/mindpeek" ;;
+    other) "$watch" "$2" $settle --title Mindpeek --probes "$work/$1.probes" -- "$other" ;;
   esac
 }
 
-for p in bare text mindpeek; do run $p learn >/dev/null; done
+programs="bare text mindpeek${other:+ other}"
+for p in $programs; do run $p learn >/dev/null; done
 i=0
 while [ $i -lt "$runs" ]; do
   # Rotate the order so that no program always runs first.
-  case $((i % 3)) in
-    0) order="bare text mindpeek" ;;
-    1) order="text mindpeek bare" ;;
-    *) order="mindpeek bare text" ;;
-  esac
+  order=$(echo $programs | awk -v i=$i '{for (k = 0; k < NF; k++) printf "%s ", $((i + k) % NF + 1)}')
   for p in $order; do echo "$p $(run $p start)" >>"$work/results"; done
   i=$((i + 1))
 done
@@ -47,10 +48,16 @@ median() {  # program key
 
 echo "screen $screen, $runs runs each, $(nproc) cores"
 printf '%-10s %12s %12s\n' program startup_ms vmhwm_kb
-for p in bare text mindpeek; do
+for p in $programs; do
   printf '%-10s %12s %12s\n' $p "$(median $p startup_ms)" "$(median $p vmhwm_kb)"
 done
 awk -v m="$(median mindpeek startup_ms)" -v t="$(median text startup_ms)" \
   'BEGIN {printf "start-up: mindpeek / text yardstick = %.2f (target <= 1.05)\n", m / t}'
 awk -v m="$(median mindpeek vmhwm_kb)" -v t="$(median text vmhwm_kb)" \
   'BEGIN {printf "peak RSS: mindpeek / text yardstick = %.2f (target <= 1.05)\n", m / t}'
+if [ -n "$other" ]; then
+  awk -v m="$(median other startup_ms)" -v t="$(median text startup_ms)" \
+    'BEGIN {printf "start-up: other / text yardstick = %.2f\n", m / t}'
+  awk -v m="$(median other vmhwm_kb)" -v t="$(median text vmhwm_kb)" \
+    'BEGIN {printf "peak RSS: other / text yardstick = %.2f\n", m / t}'
+fi

@@ -16,6 +16,15 @@
 //       Escape with XTest. On each screen, MS (500 by default) after it is
 //       shown, it counts the CPU ticks spent in S seconds of waiting and/or
 //       writes DIR/<screen>.ppm.
+//   xwatch storm --title T (--clicks N | --keys N) [--queued] -- PROGRAM [ARGS...]
+//       Drives Mindpeek to the table, then sends N clicks on the left
+//       teleporter or N presses of Enter (which the table ignores) as fast as
+//       the X server takes them, and Escape right behind them; with --queued
+//       the program is stopped while they come, so that all of them wait for
+//       it at once. Prints "intro_rss_kb=... peak_rss_kb=... exit_ms=...
+//       exit=..." (exit_ms from Escape, or from resuming, to the end; peak
+//       from the kernel's count at the end; exit=none if Escape did not end
+//       it within 30 s).
 //
 // The X server's root must not be black (Xvfb -wr): an unpainted window shows
 // the root through it, so painting can be told from mapping.
@@ -24,11 +33,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -76,11 +87,14 @@ struct Options {
   std::string out;
   double settleMs = -1;  // each mode has its own default
   double seconds = 0;
+  int clicks = 0;
+  int keys = 0;
+  bool queued = false;
   char** program = nullptr;
 };
 
 Options Parse(int argc, char** argv) {
-  if (argc < 2) Fail("usage: xwatch learn|start|tour --title T [...] -- PROGRAM [ARGS...]");
+  if (argc < 2) Fail("usage: xwatch learn|start|tour|storm --title T [...] -- PROGRAM [ARGS...]");
   Options o;
   o.mode = argv[1];
   for (int i = 2; i < argc; ++i) {
@@ -102,6 +116,12 @@ Options Parse(int argc, char** argv) {
       o.settleMs = std::stod(value());
     } else if (a == "--seconds") {
       o.seconds = std::stod(value());
+    } else if (a == "--clicks") {
+      o.clicks = std::stoi(value());
+    } else if (a == "--keys") {
+      o.keys = std::stoi(value());
+    } else if (a == "--queued") {
+      o.queued = true;
     } else {
       Fail("unknown option " + a);
     }
@@ -130,8 +150,12 @@ class Child {
   std::optional<int> Ended() {
     if (status_) return status_;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    rusage usage{};
+    if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      // The most it ever held, this watcher's own memory before the exec
+      // included (a few MB, less than any program here).
+      endedPeakKb_ = usage.ru_maxrss;
     }
     return status_;
   }
@@ -167,6 +191,18 @@ class Child {
     return std::stol(f[11]) + std::stol(f[12]);
   }
 
+  // The kernel's peak once it has ended.
+  long EndedPeakKb() const { return endedPeakKb_; }
+
+  long RssKb(const char* key = "VmRSS:") const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    const std::string wanted(key);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(wanted, 0) == 0) return std::stol(line.substr(wanted.size()));
+    }
+    Fail("no " + wanted + " in /proc/PID/status");
+  }
+
   long PeakRssKb() const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
     for (std::string line; std::getline(in, line);) {
@@ -178,6 +214,7 @@ class Child {
  private:
   pid_t pid_;
   std::optional<int> status_;
+  long endedPeakKb_ = 0;
 };
 
 class Screen {
@@ -254,6 +291,28 @@ class Screen {
     const KeyCode code = XKeysymToKeycode(display_, sym);
     XTestFakeKeyEvent(display_, code, True, 0);
     XTestFakeKeyEvent(display_, code, False, 0);
+    XSync(display_, False);
+  }
+
+  // `presses` presses and releases of `sym`, as fast as the server takes them.
+  void Keys(KeySym sym, int presses) {
+    const KeyCode code = XKeysymToKeycode(display_, sym);
+    for (int i = 0; i < presses; ++i) {
+      XTestFakeKeyEvent(display_, code, True, 0);
+      XTestFakeKeyEvent(display_, code, False, 0);
+      if (i % 1000 == 0) XFlush(display_);
+    }
+    XSync(display_, False);
+  }
+
+  // `clicks` clicks at (x, y) of the window, as fast as the server takes them.
+  void Clicks(int x, int y, int clicks) {
+    MoveTo(x, y);
+    for (int i = 0; i < clicks; ++i) {
+      XTestFakeButtonEvent(display_, 1, True, 0);
+      XTestFakeButtonEvent(display_, 1, False, 0);
+      if (i % 1000 == 0) XFlush(display_);
+    }
     XSync(display_, False);
   }
 
@@ -399,19 +458,53 @@ void WritePpm(const std::string& path, int w, int h, const std::vector<std::uint
   if (!out) Fail("cannot write " + path);
 }
 
+// The places of Mindpeek's screens that tell which one is shown.
+class Screens {
+ public:
+  Screens(Screen& screen, Child& child) : screen_(screen), child_(child) {
+    const int w = screen.Width(), h = screen.Height(), side = kPictureSide;
+    // Centres of the three pictures where the table screen places them.
+    pictures_[0] = {kPictureMargin + side / 2, (h - side) / 2 + side / 2};
+    pictures_[1] = {(w - side) / 2 + side / 2, h - side - kPictureMargin + side / 2};
+    pictures_[2] = {w - side - kPictureMargin + side / 2, (h - side) / 2 + side / 2};
+  }
+
+  const std::array<std::array<int, 2>, 3>& Pictures() const { return pictures_; }
+
+  void AwaitIntro() {
+    Await("the intro", child_, [&] {
+      const auto last = screen_.Row(screen_.Height() - 1);
+      return !last.empty() && std::count(last.begin(), last.end(), kWhite) == 0;
+    });
+  }
+
+  // Enter on the intro, and the table once its first picture shows.
+  void EnterTable() {
+    screen_.MoveTo(screen_.Width() / 2, screen_.Height() / 2);
+    screen_.Key(XK_Return);
+    Await("the table", child_, [&] {
+      const auto area = FirstPicture();
+      return std::any_of(area.begin(), area.end(), [](std::uint32_t p) { return p != kBlack; });
+    });
+  }
+
+  std::vector<std::uint32_t> FirstPicture() {
+    return screen_.Grab(kPictureMargin, (screen_.Height() - kPictureSide) / 2, kPictureSide,
+                        kPictureSide);
+  }
+
+ private:
+  Screen& screen_;
+  Child& child_;
+  std::array<std::array<int, 2>, 3> pictures_{};
+};
+
 int Tour(const Options& o) {
   Screen screen;
   Child child(o.program);
   screen.WaitFor(o.title, child, 10);
   const int w = screen.Width(), h = screen.Height();
-  // Centres of the three pictures where the table screen places them.
-  const int side = kPictureSide;
-  const int pictures[3][2] = {
-      {kPictureMargin + side / 2, (h - side) / 2 + side / 2},
-      {(w - side) / 2 + side / 2, h - side - kPictureMargin + side / 2},
-      {w - side - kPictureMargin + side / 2, (h - side) / 2 + side / 2},
-  };
-  auto firstPicture = [&] { return screen.Grab(kPictureMargin, (h - side) / 2, side, side); };
+  Screens screens(screen, child);
   std::string report;
   auto onScreen = [&](const char* name) {
     SleepMs(o.settleMs);
@@ -425,29 +518,54 @@ int Tour(const Options& o) {
     }
   };
 
-  Await("the intro", child, [&] {
-    const auto last = screen.Row(h - 1);
-    return !last.empty() && std::count(last.begin(), last.end(), kWhite) == 0;
-  });
+  screens.AwaitIntro();
   onScreen("intro");
 
-  screen.MoveTo(w / 2, h / 2);
-  screen.Key(XK_Return);
-  Await("the table", child, [&] {
-    const auto area = firstPicture();
-    return std::any_of(area.begin(), area.end(), [](std::uint32_t p) { return p != kBlack; });
-  });
-  const auto tablePicture = firstPicture();
+  screens.EnterTable();
+  const auto tablePicture = screens.FirstPicture();
   onScreen("table");
 
-  for (const auto& centre : pictures) screen.Click(centre[0], centre[1]);
-  Await("the reveal", child, [&] { return firstPicture() != tablePicture; });
+  for (const auto& centre : screens.Pictures()) screen.Click(centre[0], centre[1]);
+  Await("the reveal", child, [&] { return screens.FirstPicture() != tablePicture; });
   onScreen("reveal");
 
   screen.Key(XK_Escape);
   const auto status = child.WaitEnd(5);
   if (!status) Fail("Escape did not end the program");
   std::printf("%sseconds=%g exit=%d\n", report.c_str(), o.seconds, *status);
+  return *status == 0 ? 0 : 1;
+}
+
+int Storm(const Options& o) {
+  if ((o.clicks > 0) == (o.keys > 0)) Fail("storm takes one of --clicks N and --keys N");
+  Screen screen;
+  Child child(o.program);
+  screen.WaitFor(o.title, child, 10);
+  Screens screens(screen, child);
+  screens.AwaitIntro();
+  SleepMs(o.settleMs);
+  const long introKb = child.RssKb();
+  screens.EnterTable();
+  SleepMs(o.settleMs);
+
+  if (o.queued) kill(child.Pid(), SIGSTOP);
+  if (o.clicks > 0) {
+    screen.Clicks(screens.Pictures()[0][0], screens.Pictures()[0][1], o.clicks);
+  } else {
+    screen.Keys(XK_Return, o.keys);
+  }
+  screen.Key(XK_Escape);
+  if (o.queued) kill(child.Pid(), SIGCONT);
+  const double sent = Now();
+  const auto status = child.WaitEnd(30);
+  const double ended = Now();
+  if (!status) {
+    std::printf("intro_rss_kb=%ld peak_rss_kb=%ld exit_ms=none exit=none\n", introKb,
+                child.RssKb("VmHWM:"));
+    return 1;
+  }
+  std::printf("intro_rss_kb=%ld peak_rss_kb=%ld exit_ms=%.0f exit=%d\n", introKb,
+              child.EndedPeakKb(), (ended - sent) * 1000, *status);
   return *status == 0 ? 0 : 1;
 }
 
@@ -458,5 +576,6 @@ int main(int argc, char** argv) {
   if (o.mode == "learn") return Learn(o);
   if (o.mode == "start") return Start(o);
   if (o.mode == "tour") return Tour(o);
+  if (o.mode == "storm") return Storm(o);
   Fail("unknown mode " + o.mode);
 }

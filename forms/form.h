@@ -124,18 +124,14 @@ class Form {
   void SetFontSize(double points) { fontSize_ = points; }
   int DrawWidth() const { return drawWidth_; }
   void SetDrawWidth(int width) { drawWidth_ = width < 1 ? 1 : width; }
-  // Only 13 (copy the pen) exists on this surface; the value is kept so the
-  // screens read as they are written.
-  int DrawMode() const { return drawMode_; }
-  void SetDrawMode(int mode) { drawMode_ = mode; }
 
   // A line DrawWidth pixels wide in ForeColor, both ends included; kBox draws
-  // the outline of the rectangle with those opposite corners.
+  // the outline of the rectangle with those opposite corners. Lines and texts
+  // always put the pen's colour down as it is: no other drawing mode exists.
   void Line(double x1, double y1, double x2, double y2, LineOption option = LineOption::kLine);
 
   // Picture controls, in the order added; their index is the click's index.
   PictureBox& AddPicture(const Image& image);
-  PictureBox& Picture(int index) { return *pictures_.at(static_cast<std::size_t>(index)); }
   int PictureCount() const { return static_cast<int>(pictures_.size()); }
 
   // Ends the program: once called, no handler runs again.
@@ -165,7 +161,6 @@ class Form {
   Color foreColor_ = RGB(255, 255, 255);
   double fontSize_ = kDesignFontSize;
   int drawWidth_ = 1;
-  int drawMode_ = 13;
   bool loaded_ = false;
   bool ended_ = false;
   int pressedPicture_ = -1;

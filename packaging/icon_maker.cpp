@@ -1,30 +1,21 @@
-// Icon making: giflib reads the picture, libpng writes the icons, and the
-// scaling in between is a plain area average.
+// Icon making: the program's GIF reader reads the picture, libpng writes the
+// icons, and the scaling in between is a plain area average.
 #include "packaging/icon_maker.h"
 
-#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "assets/gif_file.h"
+
 namespace icons {
 namespace {
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
-};
-
-std::runtime_error GifError(const std::filesystem::path& path, int error) {
-  const char* reason = GifErrorString(error);
-  return std::runtime_error(path.string() + ": " + (reason != nullptr ? reason : "unreadable GIF"));
-}
 
 // One output pixel's share of the source pixels along one axis.
 struct Tap {
@@ -55,36 +46,27 @@ std::uint8_t Channel(double value) {
 }  // namespace
 
 Bitmap ReadGif(const std::filesystem::path& path) {
-  int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
-  if (!gif) throw GifError(path, error);
-  if (DGifSlurp(gif.get()) != GIF_OK) throw GifError(path, gif->Error);
-  if (gif->ImageCount < 1) throw std::runtime_error(path.string() + ": no image in the file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path.string() + ": cannot be opened");
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+  std::string why;
+  const std::optional<assets::GifFile> gif = assets::ReadGif(bytes, why);
+  if (!gif) throw std::runtime_error(path.string() + ": " + why);
 
-  const SavedImage& image = gif->SavedImages[0];
-  const ColorMapObject* colours =
-      image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
-  if (colours == nullptr) throw std::runtime_error(path.string() + ": no colour table");
-  GraphicsControlBlock control{};
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
-  DGifSavedExtensionToGCB(gif.get(), 0, &control);
-
-  Bitmap bitmap{gif->SWidth, gif->SHeight,
-                std::vector<Rgba>(static_cast<std::size_t>(gif->SWidth) * gif->SHeight)};
-  const GifImageDesc& desc = image.ImageDesc;
-  for (int y = 0; y < desc.Height; ++y) {
-    for (int x = 0; x < desc.Width; ++x) {
-      const int sx = desc.Left + x;
-      const int sy = desc.Top + y;
+  Bitmap bitmap{gif->screenWidth, gif->screenHeight,
+                std::vector<Rgba>(static_cast<std::size_t>(gif->screenWidth) * gif->screenHeight)};
+  for (int y = 0; y < gif->height; ++y) {
+    for (int x = 0; x < gif->width; ++x) {
+      const int sx = gif->left + x;
+      const int sy = gif->top + y;
       if (sx >= bitmap.width || sy >= bitmap.height) continue;
-      const int index = image.RasterBits[y * desc.Width + x];
-      if (index >= colours->ColorCount) {
-        throw std::runtime_error(path.string() + ": colour index outside the colour table");
-      }
-      if (index == control.TransparentColor) continue;
-      const GifColorType c = colours->Colors[index];
-      bitmap.pixels[static_cast<std::size_t>(sy * bitmap.width + sx)] = {c.Red, c.Green, c.Blue,
-                                                                         255};
+      const int index = gif->indices[static_cast<std::size_t>(y * gif->width + x)];
+      if (index == gif->transparent) continue;
+      const std::uint32_t c = gif->colours[static_cast<std::size_t>(index)];
+      bitmap.pixels[static_cast<std::size_t>(sy * bitmap.width + sx)] = {
+          static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+          static_cast<std::uint8_t>(c), 255};
     }
   }
   return bitmap;

@@ -3,7 +3,6 @@
 #include "screens/intro_screen.h"
 
 #include "forms/rounding.h"
-#include "screens/trick_state.h"
 
 namespace screens {
 namespace {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "forms/form.h"
+#include "screens/colours.h"
 
 namespace screens {
 

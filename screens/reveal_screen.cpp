@@ -20,7 +20,6 @@ void TeleporterClick(std::int16_t index, TrickState& state, forms::Form& form,
 void DrawReveal(TrickState& state, forms::Form& form, const PictureArray& picSq) {
   for (forms::PictureBox* picture : picSq) picture->SetVisible(false);
   form.Cls();
-  form.SetDrawMode(13);
   state.screenState = ScreenState::kReveal;
 
   form.SetFontSize(kSymbolFontSize);

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "forms/form.h"
+#include "screens/colours.h"
+#include "screens/teleporters.h"
 #include "screens/trick_state.h"
 
 namespace screens {

@@ -7,6 +7,8 @@
 
 #include "forms/form.h"
 #include "forms/random.h"
+#include "screens/colours.h"
+#include "screens/teleporters.h"
 #include "screens/trick_state.h"
 #include "table/symbol_table.h"
 

@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "forms/form.h"
+#include "screens/teleporters.h"
 #include "table/symbol_table.h"
 
 namespace screens {
 
 enum class ScreenState : std::int32_t { kIntro = 0, kTable = 1, kReveal = 2 };
-
-inline constexpr int kTeleporters = 3;
 
 // Where the table lies on the window, in pixels; recomputed for every table.
 struct GridGeometry {
@@ -30,13 +28,5 @@ struct TrickState {
   std::array<bool, kTeleporters> clicked{};
   GridGeometry gridGeometry;
 };
-
-// The three teleporter pictures: red, green and blue.
-using PictureArray = std::array<forms::PictureBox*, kTeleporters>;
-
-// Colours shared by the screens.
-inline constexpr forms::Color kWhite = forms::RGB(255, 255, 255);
-inline constexpr forms::Color kDimGrey = forms::RGB(32, 32, 32);
-inline constexpr forms::Color kGridGrey = forms::RGB(64, 64, 64);
 
 }  // namespace screens

@@ -29,11 +29,15 @@ struct SymbolTable {
   }
 };
 
+// RandomBelow first spreads a generator value over this many slots, 0 to
+// 314158, then folds the slot into 0 .. n-1.
+inline constexpr double kRandomSlots = 314159.0;
+
 // One generator value, spread over 0 .. n-1. Inline, so that a constant n
 // divides by multiplying; the product is never negative, so truncating it is
 // flooring it.
 inline std::int32_t RandomBelow(forms::Random& random, std::int32_t n) {
-  const double k = static_cast<double>(random.Rnd()) * 314159.0;
+  const double k = static_cast<double>(random.Rnd()) * kRandomSlots;
   return static_cast<std::int32_t>(k) % n;
 }
 

@@ -40,10 +40,7 @@ std::string Describe(const Op& op) {
 }
 
 void RecordingBackend::Clear(Color color) {
-  Op op;
-  op.kind = Op::Kind::kClear;
-  op.color = color;
-  ops_.push_back(op);
+  ops_.push_back({.kind = Op::Kind::kClear, .color = color});
 }
 
 TextExtent RecordingBackend::MeasureText(std::string_view utf8, double points) {
@@ -56,39 +53,22 @@ TextExtent RecordingBackend::MeasureText(std::string_view utf8, double points) {
 }
 
 void RecordingBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  Op op;
-  op.kind = Op::Kind::kText;
-  op.x = x;
-  op.y = y;
-  op.text = std::string(utf8);
-  op.points = points;
-  op.color = color;
-  ops_.push_back(op);
+  ops_.push_back({.kind = Op::Kind::kText,
+                  .x = x,
+                  .y = y,
+                  .text = std::string(utf8),
+                  .points = points,
+                  .color = color});
 }
 
 void RecordingBackend::FillRect(int x, int y, int width, int height, Color color) {
-  Op op;
-  op.kind = Op::Kind::kRect;
-  op.x = x;
-  op.y = y;
-  op.width = width;
-  op.height = height;
-  op.color = color;
-  ops_.push_back(op);
-}
-
-void RecordingBackend::AddPicture(const Image& image) {
-  pictures_.push_back(image);
+  ops_.push_back(
+      {.kind = Op::Kind::kRect, .x = x, .y = y, .width = width, .height = height, .color = color});
 }
 
 void RecordingBackend::PlacePicture(int id, int left, int top, bool visible) {
-  Op op;
-  op.kind = Op::Kind::kPlacePicture;
-  op.x = left;
-  op.y = top;
-  op.picture = id;
-  op.visible = visible;
-  ops_.push_back(op);
+  ops_.push_back(
+      {.kind = Op::Kind::kPlacePicture, .x = left, .y = top, .picture = id, .visible = visible});
 }
 
 }  // namespace forms

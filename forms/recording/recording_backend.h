@@ -60,7 +60,9 @@ class RecordingBackend final : public Backend {
   TextExtent MeasureText(std::string_view utf8, double points) override;
   void DrawText(int x, int y, std::string_view utf8, double points, Color color) override;
   void FillRect(int x, int y, int width, int height, Color color) override;
-  void AddPicture(const Image& image) override;
+  // A test reads where the pictures stand from the log; their pixels are not
+  // needed.
+  void AddPicture(const Image&) override {}
   void PlacePicture(int id, int left, int top, bool visible) override;
 
  private:
@@ -73,7 +75,6 @@ class RecordingBackend final : public Backend {
   std::map<double, Metric> metrics_;
   std::map<std::pair<double, std::string>, double> widths_;
   std::vector<Op> ops_;
-  std::vector<Image> pictures_;
   bool shown_ = false;
   int measures_ = 0;
 };

@@ -1,11 +1,18 @@
-// Font lookup and fallback through fontconfig, in one place.
+// Font lookup and fallback through fontconfig, in one place, and the check
+// that a face found so really draws.
 #include "forms/sdl/font_lookup.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +21,22 @@ namespace {
 
 constexpr FcChar32 kCyrillicZhe = 0x0416;  // Ж: a face without it cannot show the texts
 constexpr FcChar32 kLatinA = 'A';
+
+// SDL2_ttf takes whole points; at a quarter of the pixel density a size in
+// quarter points is exact (8.25 pt -> 33 at 24 dpi -> 11 px).
+constexpr int kQuarterPointDpi = 24;
+
+// The sizes the screens print in, and letters of each kind their texts are
+// made of: Latin letters, digits and Cyrillic letters. A face is taken only
+// if each of these loads, has a width and leaves ink at each of these sizes;
+// fontconfig only knows what the face's character map claims.
+constexpr double kScreenSizes[] = {8.25, 14, 24, 72};
+struct Letter {
+  Uint32 codePoint;
+  const char* utf8;
+};
+constexpr Letter kProbeLetters[] = {{'A', "A"}, {'z', "z"},    {'0', "0"},
+                                    {'9', "9"}, {0x0416, "Ж"}, {0x044F, "я"}};
 
 struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -115,7 +138,7 @@ class Faces {
   std::set<std::string> visited_;
 };
 
-// The face fontconfig picks for `name`, if it is usable.
+// The face fontconfig picks for `name`, if it has the letters.
 std::optional<FontFile> Match(FcConfig* config, Faces& faces, const char* name) {
   const Pattern pattern = Prepared(config, name);
   if (!pattern || faces.Empty()) return std::nullopt;
@@ -125,46 +148,198 @@ std::optional<FontFile> Match(FcConfig* config, Faces& faces, const char* name) 
   return Usable(match.get(), false);
 }
 
-// The first face in fontconfig's order of preference for `name` that has a
+// The faces in fontconfig's order of preference for `name` that have a
 // fixed pitch and the letters. A match is no help here: fontconfig fills in
 // what the pattern asked for and the face does not say of itself, so the
 // match for "spacing=mono" claims a fixed pitch for a proportional face too.
-std::optional<FontFile> Monospaced(FcConfig* config, Faces& faces, const char* name) {
+std::vector<FontFile> Monospaced(FcConfig* config, Faces& faces, const char* name) {
+  std::vector<FontFile> found;
   const Pattern pattern = Prepared(config, name);
-  if (!pattern || faces.Empty()) return std::nullopt;
+  if (!pattern || faces.Empty()) return found;
   FcResult result = FcResultNoMatch;
   const std::unique_ptr<FcFontSet, FontSetDeleter> sorted(
       FcFontSetSort(config, faces.Sets(), faces.Count(), pattern.get(), FcFalse, nullptr, &result));
-  if (!sorted) return std::nullopt;
+  if (!sorted) return found;
   for (int i = 0; i < sorted->nfont; ++i) {
-    if (std::optional<FontFile> face = Usable(sorted->fonts[i], true)) return face;
+    if (std::optional<FontFile> face = Usable(sorted->fonts[i], true)) found.push_back(*face);
   }
-  return std::nullopt;
+  return found;
 }
 
-}  // namespace
-
-std::optional<FontFile> FindWindowFont(std::string& why) {
+// The faces to try, best first: the real "Lucida Console", then the
+// monospaced faces with Cyrillic, each once.
+// None, with `why` filled, if fontconfig does not start.
+std::vector<FontFile> Candidates(std::string& why) {
+  std::vector<FontFile> candidates;
   // The configuration only: the faces are listed by Faces, not by fontconfig.
   FcConfig* config = FcInitLoadConfig();
   if (!config) {
     why = "fontconfig could not be initialised";
-    return std::nullopt;
+    return candidates;
   }
-  std::optional<FontFile> found;
   {
     Faces faces(config);
-    found = Match(config, faces, "Lucida Console:lang=ru");
+    std::optional<FontFile> lucida = Match(config, faces, "Lucida Console:lang=ru");
     // fontconfig falls back silently to any face; only the real family counts.
-    if (!found || found->family != "Lucida Console") {
-      found = Monospaced(config, faces, "monospace:lang=ru:spacing=mono");
+    if (lucida && lucida->family == "Lucida Console") candidates.push_back(*lucida);
+    for (FontFile& face : Monospaced(config, faces, "monospace:lang=ru:spacing=mono")) {
+      const bool seen = std::any_of(candidates.begin(), candidates.end(), [&](const FontFile& f) {
+        return f.path == face.path && f.index == face.index;
+      });
+      if (!seen) candidates.push_back(std::move(face));
     }
   }
   // The face is looked up once; fontconfig is not needed after.
   FcConfigDestroy(config);
   FcFini();
-  if (!found) why = "no monospaced face with Cyrillic letters is installed";
-  return found;
+  return candidates;
+}
+
+// The whole file at `path`, or null with `why` filled.
+std::shared_ptr<const std::vector<unsigned char>> ReadFile(const std::string& path,
+                                                           std::string& why) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  auto bytes = std::make_shared<std::vector<unsigned char>>();
+  std::error_code unknown;
+  const auto size = std::filesystem::file_size(path, unknown);
+  if (!unknown) bytes->reserve(size);
+  unsigned char chunk[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    why = std::strerror(error);
+    return nullptr;
+  }
+  if (bytes->empty()) {
+    why = "the file is empty";
+    return nullptr;
+  }
+  return bytes;
+}
+
+// SDL2_ttf's size for `points`, at kQuarterPointDpi.
+int QuarterPoints(double points) {
+  const int quarters = static_cast<int>(std::lround(points * 4));
+  return quarters < 1 ? 1 : quarters;
+}
+
+std::string Points(double points) {
+  std::ostringstream out;
+  out << points;
+  return out.str();
+}
+
+// Whether `letter` loads, has a width and leaves ink in `font`; else why not.
+bool Draws(TTF_Font* font, const Letter& letter, std::string& why) {
+  const std::string name = std::string("\"") + letter.utf8 + "\"";
+  if (!TTF_GlyphIsProvided32(font, letter.codePoint)) {
+    why = "it has no " + name;
+    return false;
+  }
+  int advance = 0;
+  if (TTF_GlyphMetrics32(font, letter.codePoint, nullptr, nullptr, nullptr, nullptr, &advance) !=
+      0) {
+    why = name + " does not load";
+    return false;
+  }
+  if (advance <= 0) {
+    why = name + " has no width";
+    return false;
+  }
+  SDL_Surface* glyph =
+      TTF_RenderGlyph32_Blended(font, letter.codePoint, SDL_Color{255, 255, 255, 255});
+  if (!glyph) {
+    why = name + " does not draw";
+    return false;
+  }
+  bool ink = false;
+  for (int y = 0; y < glyph->h && !ink; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyph->pixels) +
+                                                      y * glyph->pitch);
+    for (int x = 0; x < glyph->w && !ink; ++x) ink = (row[x] >> 24) != 0;
+  }
+  SDL_FreeSurface(glyph);
+  if (!ink) why = name + " draws nothing";
+  return ink;
+}
+
+// Whether `face` draws the screens' letters at the screens' sizes; else why not.
+bool DrawsEverySize(const FontFile& face, std::string& why) {
+  // One face, sized anew for each size: opening it once is the cost.
+  TTF_Font* font = OpenFace(face, kScreenSizes[0]);
+  if (!font) {
+    why = std::string("SDL2_ttf cannot open it (") + TTF_GetError() + ")";
+    return false;
+  }
+  bool draws = true;
+  for (const double points : kScreenSizes) {
+    if (TTF_SetFontSizeDPI(font, QuarterPoints(points), kQuarterPointDpi, kQuarterPointDpi) != 0) {
+      why = std::string("SDL2_ttf cannot size it (") + TTF_GetError() + ")";
+      draws = false;
+      break;
+    }
+    for (const Letter& letter : kProbeLetters) {
+      if (!Draws(font, letter, why)) {
+        why += " at " + Points(points) + " pt";
+        draws = false;
+        break;
+      }
+    }
+    if (!draws) break;
+  }
+  TTF_CloseFont(font);
+  return draws;
+}
+
+}  // namespace
+
+TTF_Font* OpenFace(const FontFile& face, double points) {
+  if (!face.bytes || face.bytes->empty()) {
+    TTF_SetError("the face's file was not read");
+    return nullptr;
+  }
+  SDL_RWops* bytes = SDL_RWFromConstMem(face.bytes->data(), static_cast<int>(face.bytes->size()));
+  if (!bytes) return nullptr;
+  TTF_Font* font = TTF_OpenFontIndexDPIRW(bytes, 1, QuarterPoints(points), face.index,
+                                          kQuarterPointDpi, kQuarterPointDpi);
+  // Layout adds advances; kerning would move glyphs away from that sum.
+  if (font) TTF_SetFontKerning(font, 0);
+  return font;
+}
+
+std::optional<FontFile> FindWindowFont(std::string& why) {
+  std::vector<FontFile> candidates = Candidates(why);
+  if (candidates.empty()) {
+    if (why.empty()) why = "no monospaced face with Cyrillic letters is installed";
+    return std::nullopt;
+  }
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    why = std::string("the text renderer does not start (") + TTF_GetError() + ")";
+    return std::nullopt;
+  }
+  // A face that fails is passed over for the next; if none draws, the first
+  // one's fault is the one worth telling.
+  std::string first;
+  for (FontFile& face : candidates) {
+    std::string fault;
+    face.bytes = ReadFile(face.path, fault);
+    if (face.bytes && DrawsEverySize(face, fault)) return std::move(face);
+    if (first.empty()) first = face.path + ": " + fault;
+  }
+  why = first;
+  if (candidates.size() > 1) {
+    why += " (nor do the " + std::to_string(candidates.size() - 1) + " other faces draw)";
+  }
+  return std::nullopt;
 }
 
 }  // namespace forms::sdl

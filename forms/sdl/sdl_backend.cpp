@@ -2,9 +2,14 @@
 #include "forms/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 
 #include "forms/fatal.h"
@@ -13,6 +18,9 @@
 #if MINDPEEK_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace forms::sdl {
@@ -41,6 +49,135 @@ bool Is(const char* driver, const char* name) {
   return driver && std::strcmp(driver, name) == 0;
 }
 
+#if MINDPEEK_HAVE_X11
+// What the X server that DISPLAY names says to a connection, asked before
+// SDL asks: when it refuses, xcb (under Xlib, under SDL) prints the server's
+// reason on stderr itself, and SDL only learns that x11 is "not available".
+struct XAnswer {
+  bool refused = false;
+  std::string reason;
+  // Where the screen's own visual is one SDL cannot draw in: another to use,
+  // or none at all.
+  bool drawable = true;
+  xcb_visualid_t visual = 0;
+  int depth = 0;  // the screen's own
+};
+
+// A visual that SDL can make the window's surface for: the screen's own where
+// it is one, else one of 24 or 32 bits of colour (a 10-bit screen offers
+// those as well; SDL knows no surface of 30 bits).
+void ChooseVisual(const xcb_setup_t* setup, int screenNumber, XAnswer& answer) {
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) return;
+  const xcb_screen_t* screen = screens.data;
+  answer.depth = screen->root_depth;
+  const auto drawable = [](int depth, const xcb_visualtype_t& visual) {
+    return (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+            visual._class == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
+           (depth == 15 || depth == 16 || depth == 24 || depth == 32);
+  };
+  xcb_visualid_t wanted[2] = {0, 0};  // true colour of 24 bits, of 32 bits
+  for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem;
+       xcb_depth_next(&d)) {
+    const xcb_visualtype_t* visuals = xcb_depth_visuals(d.data);
+    for (int v = 0; v < xcb_depth_visuals_length(d.data); ++v) {
+      if (visuals[v].visual_id == screen->root_visual && drawable(d.data->depth, visuals[v])) {
+        return;
+      }
+      const int slot = d.data->depth == 24 ? 0 : d.data->depth == 32 ? 1 : -1;
+      if (slot >= 0 && !wanted[slot] && visuals[v]._class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+        wanted[slot] = visuals[v].visual_id;
+      }
+    }
+  }
+  answer.visual = wanted[0] ? wanted[0] : wanted[1];
+  answer.drawable = answer.visual != 0;
+}
+
+XAnswer AskXServer(const char* display) {
+  XAnswer answer;
+  // The server's reason, which xcb writes to stderr, is caught in a pipe.
+  int caught[2] = {-1, -1};
+  int saved = -1;
+  if (fcntl(STDERR_FILENO, F_GETFD) != -1 && pipe2(caught, O_CLOEXEC | O_NONBLOCK) == 0) {
+    saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved < 0 || dup2(caught[1], STDERR_FILENO) < 0) {
+      if (saved >= 0) close(saved);
+      saved = -1;
+    }
+  }
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(display, &screen);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(caught[1]);
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(caught[0], buffer, sizeof buffer)) > 0) {
+      answer.reason.append(buffer, static_cast<size_t>(got));
+    }
+    close(caught[0]);
+  } else if (caught[0] >= 0) {
+    close(caught[0]);
+    close(caught[1]);
+  }
+  if (xcb_connection_has_error(connection)) {
+    // Only a server that answered gives a reason; where none answered, SDL
+    // tells so as it always has.
+    while (!answer.reason.empty() &&
+           std::isspace(static_cast<unsigned char>(answer.reason.back()))) {
+      answer.reason.pop_back();
+    }
+    answer.refused = !answer.reason.empty();
+  } else {
+    ChooseVisual(xcb_get_setup(connection), screen, answer);
+  }
+  xcb_disconnect(connection);
+  return answer;
+}
+
+// Before SDL opens the display: where SDL would try x11, the X server is asked
+// first. A refusal ends the program with the server's reason, or, where SDL
+// has another driver to try, takes x11 off its list.
+void AskTheXServerFirst() {
+  const char* display = std::getenv("DISPLAY");
+  const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!display || !*display || !hinted) return;
+  std::string others;
+  bool x11 = false;
+  const std::string drivers(hinted);
+  for (size_t start = 0; start <= drivers.size();) {
+    const size_t end = std::min(drivers.find(',', start), drivers.size());
+    const std::string driver = drivers.substr(start, end - start);
+    if (driver == "x11") {
+      x11 = true;
+    } else if (!driver.empty()) {
+      others += (others.empty() ? "" : ",") + driver;
+    }
+    start = end + 1;
+  }
+  if (!x11) return;
+  const XAnswer answer = AskXServer(display);
+  if (answer.visual) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(answer.visual).c_str());
+  }
+  if (!answer.refused && answer.drawable) return;
+  if (others.empty()) {
+    if (answer.refused) {
+      Die(("cannot open the display " + std::string(display)).c_str(),
+          ("the X server refused the connection (" + answer.reason + ")").c_str());
+    }
+    Die("cannot draw in the window", ("the X server offers no true-colour visual of 15, 16, 24 or "
+                                      "32 bits (the screen's own has " +
+                                      std::to_string(answer.depth) + ")")
+                                         .c_str());
+  }
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
+}
+#endif
+
 // SDL falls back to an invisible "offscreen" window when there is no display
 // and would wait forever; only a driver that someone asked for by name may be
 // one without a screen.
@@ -66,6 +203,9 @@ void RequireDisplay() {
       Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+#endif
+#if MINDPEEK_HAVE_X11
+  AskTheXServerFirst();
 #endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -113,6 +253,148 @@ int Shift(Uint16 mod) {
          ((mod & KMOD_ALT) ? kAltMask : 0);
 }
 
+// The events the loop reads, in the order they came, in a queue of their own.
+// SDL's queue holds at most 65,535 events and drops what comes after, so a
+// stuck button's clicks would push out the Escape behind them; and every
+// event SDL queues costs it a good deal more than these few bytes. The filter
+// takes what the program reads into this queue and drops the rest before SDL
+// queues it: pointer motion, key releases, text input and the like. Of what
+// it takes, only the first event after the loop starts to wait goes into
+// SDL's queue as well, to wake the loop.
+class Inputs {
+ public:
+  enum class Kind : Uint8 { kKey, kPress, kRelease, kResized, kExposed, kQuit };
+  struct Input {
+    Kind kind;
+    std::int16_t key;
+    std::uint8_t shift;
+    int x;
+    int y;
+  };
+
+  // From now on. Whatever SDL queued before is taken over first, in order:
+  // setting a filter empties SDL's queue.
+  Inputs() {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      Offer(event);
+    }
+    SDL_SetEventFilter(&Inputs::Filter, this);
+  }
+  ~Inputs() { SDL_SetEventFilter(nullptr, nullptr); }
+  Inputs(const Inputs&) = delete;
+  Inputs& operator=(const Inputs&) = delete;
+
+  // The next input, waiting for one while there is none.
+  Input Next() {
+    for (;;) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!queue_.empty()) {
+          const Input input = queue_.front();
+          queue_.pop_front();
+          return input;
+        }
+        waiting_ = true;
+      }
+      SDL_Event wakeUp;
+      if (!SDL_WaitEvent(&wakeUp)) Die("lost the event queue", SDL_GetError());
+      const std::lock_guard<std::mutex> lock(mutex_);
+      waiting_ = false;
+    }
+  }
+
+ private:
+  // SDL calls this for each event before it queues it, on the thread that
+  // pumps the events or, its documentation warns, on another.
+  static int SDLCALL Filter(void* self, SDL_Event* event) {
+    // SDL's own mark of where one pumping of events ended stays SDL's.
+    if (event->type == SDL_POLLSENTINEL) return 1;
+    return static_cast<Inputs*>(self)->Offer(*event) ? 1 : 0;
+  }
+
+  // Whether `event` goes into SDL's queue too.
+  bool Offer(const SDL_Event& event) {
+    Input input{};
+    switch (event.type) {
+      case SDL_QUIT:
+        input.kind = Kind::kQuit;
+        break;
+      case SDL_KEYDOWN:
+        input.kind = Kind::kKey;
+        input.key = KeyCode(event.key.keysym.sym);
+        input.shift = static_cast<std::uint8_t>(Shift(event.key.keysym.mod));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) return false;
+        input.kind = event.type == SDL_MOUSEBUTTONDOWN ? Kind::kPress : Kind::kRelease;
+        input.x = event.button.x;
+        input.y = event.button.y;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          input.kind = Kind::kResized;
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          input.kind = Kind::kExposed;
+        } else {
+          return false;
+        }
+        break;
+#if MINDPEEK_HAVE_X11
+      case SDL_SYSWMEVENT:
+        KeepModifiersTrue(*event.syswm.msg);
+        return false;
+#endif
+      default:
+        return false;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(input);
+    const bool wake = waiting_;
+    waiting_ = false;
+    return wake;
+  }
+
+#if MINDPEEK_HAVE_X11
+  // Without key releases (see StopKeyReleases) SDL would hold a modifier
+  // down for good once it was pressed. Each press tells which modifiers are
+  // down, and it comes to the filter just before SDL makes its key event.
+  static void KeepModifiersTrue(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != KeyPress) return;
+    const unsigned int state = message.msg.x11.event.xkey.state;
+    int mod = KMOD_NONE;
+    if (state & ShiftMask) mod |= KMOD_LSHIFT;
+    if (state & ControlMask) mod |= KMOD_LCTRL;
+    if (state & Mod1Mask) mod |= KMOD_LALT;
+    if (state & LockMask) mod |= KMOD_CAPS;
+    SDL_SetModState(static_cast<SDL_Keymod>(mod));
+  }
+#endif
+
+  std::mutex mutex_;
+  std::deque<Input> queue_;
+  bool waiting_ = false;
+};
+
+#if MINDPEEK_HAVE_X11
+// The X server is asked not to send key releases: the program never reads
+// them, and SDL looks through every event Xlib holds for each release it gets
+// (to tell a key repeat from a release), so a backlog of key presses cost the
+// square of its length. Repeats still come as presses.
+void StopKeyReleases(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return;
+  XSelectInput(info.info.x11.display, info.info.x11.window,
+               attributes.your_event_mask & ~KeyReleaseMask);
+  // The presses themselves, for the modifiers (Inputs::KeepModifiersTrue).
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+#endif
+
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -148,6 +430,10 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   // full-screen-desktop covers the output there.
   flags |= Is(driver, "wayland") ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_MAXIMIZED;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // No pointer grab while a button is down: X already sends the release to
+  // the window that had the press, and SDL's grab costs two round trips to
+  // the X server for every click, which a storm of clicks turns into seconds.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
 
   SDL_Rect bounds{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
@@ -217,6 +503,7 @@ void SdlBackend::Present() {
 
 int SdlBackend::Run(Form& form, FormEvents& events) {
   form.RaiseLoad(events);
+  std::unique_ptr<Inputs> inputs;
   bool present = true;
   while (!form.Ended()) {
     // TakeDirty first: it must be reset even when an expose asks anyway.
@@ -224,34 +511,34 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
       impl_->Present();
       present = false;
     }
-    SDL_Event event;
-    if (!SDL_WaitEvent(&event)) Die("lost the event queue", SDL_GetError());
-    switch (event.type) {
-      case SDL_QUIT:
+    if (!inputs) {
+      // Once the first screen is on its way.
+      inputs = std::make_unique<Inputs>();
+#if MINDPEEK_HAVE_X11
+      StopKeyReleases(impl_->window);
+#endif
+    }
+    const Inputs::Input input = inputs->Next();
+    switch (input.kind) {
+      case Inputs::Kind::kQuit:
         return 0;
-      case SDL_KEYDOWN:
-        form.RaiseKeyDown(events, KeyCode(event.key.keysym.sym), Shift(event.key.keysym.mod));
+      case Inputs::Kind::kKey:
+        form.RaiseKeyDown(events, input.key, input.shift);
         break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT)
-          form.RaiseMouseDown(event.button.x, event.button.y);
+      case Inputs::Kind::kPress:
+        form.RaiseMouseDown(input.x, input.y);
         break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) {
-          form.RaiseMouseUp(events, event.button.x, event.button.y);
-        }
+      case Inputs::Kind::kRelease:
+        form.RaiseMouseUp(events, input.x, input.y);
         break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          impl_->FollowWindowSize();
-          present = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          // SDL does not say which part was exposed: all of it is sent.
-          impl_->canvas->Exposed();
-          present = true;
-        }
+      case Inputs::Kind::kResized:
+        impl_->FollowWindowSize();
+        present = true;
         break;
-      default:
+      case Inputs::Kind::kExposed:
+        // SDL does not say which part was exposed: all of it is sent.
+        impl_->canvas->Exposed();
+        present = true;
         break;
     }
   }

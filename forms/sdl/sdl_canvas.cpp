@@ -22,10 +22,6 @@
 namespace forms::sdl {
 namespace {
 
-// SDL2_ttf takes whole points; at a quarter of the pixel density a size in
-// quarter points is exact (8.25 pt -> 33 at 24 dpi -> 11 px).
-constexpr int kQuarterPointDpi = 24;
-
 // The canvas's pixel format: text is blended into exactly this format, so a
 // window surface in any other one gets a canvas of its own.
 constexpr Uint32 kCanvasFormat = SDL_PIXELFORMAT_RGB888;
@@ -306,13 +302,8 @@ SdlCanvas::Face& SdlCanvas::FaceAt(double points) {
   if (lastFace_ && points == lastPoints_) return *lastFace_;
   auto it = faces_.find(points);
   if (it == faces_.end()) {
-    const int quarterPoints = static_cast<int>(std::lround(points * 4));
-    TTF_Font* font =
-        TTF_OpenFontIndexDPI(fontFile_.path.c_str(), quarterPoints < 1 ? 1 : quarterPoints,
-                             fontFile_.index, kQuarterPointDpi, kQuarterPointDpi);
+    TTF_Font* font = OpenFace(fontFile_, points);
     if (!font) Die(("cannot open the font " + fontFile_.path).c_str(), TTF_GetError());
-    // Layout adds advances; kerning would move glyphs away from that sum.
-    TTF_SetFontKerning(font, 0);
     it = faces_.emplace(points, Face{}).first;
     it->second.font = font;
   }
@@ -350,9 +341,11 @@ TextExtent SdlCanvas::MeasureText(std::string_view utf8, double points) {
   for (size_t i = 0; i < utf8.size();) {
     const Uint32 cp = NextCodePoint(utf8, i);
     int advance = 0;
-    if (TTF_GlyphMetrics32(face.font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0) {
-      width += advance;
+    // A width left short would lay the screen out wrong without a word.
+    if (TTF_GlyphMetrics32(face.font, cp, nullptr, nullptr, nullptr, nullptr, &advance) != 0) {
+      Die(("cannot measure the text \"" + std::string(utf8) + "\"").c_str(), TTF_GetError());
     }
+    width += advance;
   }
   const TextExtent extent{width, static_cast<double>(TTF_FontHeight(face.font))};
   face.extents.emplace(std::string(utf8), extent);
@@ -366,34 +359,34 @@ const SdlCanvas::Ink& SdlCanvas::InkOf(Face& face, std::string_view utf8) {
   if (auto it = face.inks.find(utf8); it != face.inks.end()) return it->second;
   Ink ink;
   const std::string text(utf8);
-  if (SDL_Surface* white =
-          TTF_RenderUTF8_Blended(face.font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
-    ink.rendered = true;
-    int left = white->w, top = white->h, right = -1, bottom = -1;
-    for (int y = 0; y < white->h; ++y) {
-      const Uint32* row = Row(white, y);
-      for (int x = 0; x < white->w; ++x) {
-        if (row[x] >> 24) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
+  SDL_Surface* white =
+      TTF_RenderUTF8_Blended(face.font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  // A text left out would show a screen with a hole in it as if all were well.
+  if (!white) Die(("cannot draw the text \"" + text + "\"").c_str(), TTF_GetError());
+  int left = white->w, top = white->h, right = -1, bottom = -1;
+  for (int y = 0; y < white->h; ++y) {
+    const Uint32* row = Row(white, y);
+    for (int x = 0; x < white->w; ++x) {
+      if (row[x] >> 24) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
       }
     }
-    if (right >= 0) {
-      ink.left = left;
-      ink.top = top;
-      ink.width = right - left + 1;
-      ink.height = bottom - top + 1;
-      ink.alpha.reserve(static_cast<size_t>(ink.width) * static_cast<size_t>(ink.height));
-      for (int y = top; y <= bottom; ++y) {
-        const Uint32* row = Row(white, y);
-        for (int x = left; x <= right; ++x) ink.alpha.push_back(static_cast<Uint8>(row[x] >> 24));
-      }
-    }
-    SDL_FreeSurface(white);
   }
+  if (right >= 0) {
+    ink.left = left;
+    ink.top = top;
+    ink.width = right - left + 1;
+    ink.height = bottom - top + 1;
+    ink.alpha.reserve(static_cast<size_t>(ink.width) * static_cast<size_t>(ink.height));
+    for (int y = top; y <= bottom; ++y) {
+      const Uint32* row = Row(white, y);
+      for (int x = left; x <= right; ++x) ink.alpha.push_back(static_cast<Uint8>(row[x] >> 24));
+    }
+  }
+  SDL_FreeSurface(white);
   if (face.inkBytes + ink.alpha.size() > kInkBytesPerSize) {
     face.inks.clear();
     face.inkBytes = 0;
@@ -405,7 +398,6 @@ const SdlCanvas::Ink& SdlCanvas::InkOf(Face& face, std::string_view utf8) {
 void SdlCanvas::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
   if (utf8.empty()) return;
   const Ink& ink = InkOf(FaceAt(points), utf8);
-  if (!ink.rendered) return;  // nothing drawable
   dirty_ = true;
   const SDL_Rect box{x + ink.left, y + ink.top, ink.width, ink.height};
   const SDL_Rect inside = Clipped(canvas_, box);

@@ -94,7 +94,6 @@ class SdlCanvas {
   // One text at one size as SDL2_ttf renders it: the coverage of the pixels
   // inside the smallest box that holds every pixel it touches.
   struct Ink {
-    bool rendered = false;  // SDL2_ttf gave a surface at all
     int left = 0;
     int top = 0;
     int width = 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "assets/artwork.h"
 #include "forms/recording/recording_backend.h"
 #include "screens/table_screen.h"
 #include "tests/support/random_doubles.h"
@@ -17,7 +18,9 @@ using screens::ScreenState;
 
 std::array<forms::Image, 3> Pictures() {
   std::array<forms::Image, 3> pictures;
-  for (auto& p : pictures) p = forms::Image{126, 126, std::vector<std::uint32_t>(126 * 126)};
+  constexpr int kSide = assets::kPictureSide;
+  for (auto& p : pictures)
+    p = forms::Image{kSide, kSide, std::vector<std::uint32_t>(kSide * kSide)};
   return pictures;
 }
 
@@ -30,8 +33,10 @@ struct Rig {
   // A real click: pressed and released in the middle of the picture.
   void Click(int index) {
     const forms::PictureBox& p = *frmMain.PicSq()[static_cast<size_t>(index)];
-    form.RaiseMouseDown(p.Left() + 63, p.Top() + 63);
-    form.RaiseMouseUp(frmMain, p.Left() + 63, p.Top() + 63);
+    const double x = p.Left() + p.Width() / 2;
+    const double y = p.Top() + p.Height() / 2;
+    form.RaiseMouseDown(x, y);
+    form.RaiseMouseUp(frmMain, x, y);
   }
   void ReachState(ScreenState wanted) {
     Load();

@@ -1,86 +1,51 @@
-// The three committed teleporter pictures, decoded with giflib and checked
-// pixel by pixel against the ring rules and the speckle counts; then the
-// program's own decoding of the embedded copies.
-#include <gif_lib.h>
+// The three committed teleporter pictures, read through giflib
+// (assets/gif_file.h) and checked pixel by pixel against the ring rules and
+// the speckle counts; then the program's own decoding of the embedded copies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "assets/assets.h"
+#include "assets/gif_file.h"
 #include "tests/assets/committed_file.h"
 #include "tests/support/teleporter_artwork.h"
 
 namespace {
 
-using testing_support::Mix;
-
 using testing_support::kLast;
-using testing_support::kRings;
 using testing_support::kSide;
-using testing_support::RingOf;
+using testing_support::Mix;
 
 // The picture as read from its file.
 struct Gif {
   std::vector<unsigned char> bytes;
-  int width = 0;
-  int height = 0;
-  int imageCount = 0;
-  int extensionCount = 0;  // anywhere in the file
-  int globalColours = 0;
-  int background = -1;
-  bool interlaced = true;
-  bool localTable = true;
-  std::vector<std::uint32_t> palette;  // 0xRRGGBB, index = level
-  std::vector<int> levels;             // row-major colour indices
+  assets::GifFile file;
+  std::vector<int> levels;  // row-major colour indices, when the image is the whole picture
 };
 
 Gif ReadGif(const std::string& name) {
   Gif gif;
-  const std::filesystem::path path = assets_test::CommittedPath(name);
-  gif.bytes = assets_test::ReadBytes(path);
-  int error = 0;
-  GifFileType* file = DGifOpenFileName(path.c_str(), &error);
+  gif.bytes = assets_test::ReadBytes(assets_test::CommittedPath(name));
+  std::string why;
+  const std::optional<assets::GifFile> file = assets::ReadGif(gif.bytes, why);
   if (!file) {
-    ADD_FAILURE() << name << ": " << GifErrorString(error);
+    ADD_FAILURE() << name << ": " << why;
     return gif;
   }
-  if (DGifSlurp(file) != GIF_OK || file->ImageCount < 1) {
-    ADD_FAILURE() << name << ": " << GifErrorString(file->Error);
-    DGifCloseFile(file, &error);
-    return gif;
+  gif.file = *file;
+  if (file->width == kSide && file->height == kSide) {
+    gif.levels.assign(file->indices.begin(), file->indices.end());
   }
-  gif.width = file->SWidth;
-  gif.height = file->SHeight;
-  gif.imageCount = file->ImageCount;
-  gif.extensionCount = file->ExtensionBlockCount;
-  for (int i = 0; i < file->ImageCount; ++i) {
-    gif.extensionCount += file->SavedImages[i].ExtensionBlockCount;
-  }
-  gif.background = file->SBackGroundColor;
-  const SavedImage& image = file->SavedImages[0];
-  gif.interlaced = image.ImageDesc.Interlace;
-  gif.localTable = image.ImageDesc.ColorMap != nullptr;
-  if (file->SColorMap) {
-    gif.globalColours = file->SColorMap->ColorCount;
-    for (int i = 0; i < gif.globalColours; ++i) {
-      const GifColorType& c = file->SColorMap->Colors[i];
-      gif.palette.push_back(std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue);
-    }
-  }
-  if (image.ImageDesc.Width == kSide && image.ImageDesc.Height == kSide) {
-    gif.levels.assign(image.RasterBits, image.RasterBits + kSide * kSide);
-  }
-  DGifCloseFile(file, &error);
   return gif;
 }
-
-// How many pixels of a ring carry each level.
 
 struct PictureCase {
   const char* name;
@@ -90,17 +55,20 @@ struct PictureCase {
   std::map<int, Mix> speckle;  // the rings that are not solid
 };
 
-std::array<std::uint32_t, 16> Ramp(int shift, std::array<std::uint32_t, 16> values) {
-  for (std::uint32_t& value : values) value = (0x040204u & ~(0xFFu << shift)) | value << shift;
+std::array<std::uint32_t, 16> Ramp(int shift, const std::array<std::uint8_t, 16>& levels) {
+  std::array<std::uint32_t, 16> values{};
+  for (std::size_t level = 0; level < values.size(); ++level) {
+    values[level] = (0x040204u & ~(0xFFu << shift)) | std::uint32_t{levels[level]} << shift;
+  }
   return values;
 }
 
 const PictureCase kPictures[] = {
-    {"Red", "teleporter_red.gif", 0, Ramp(16, testing_support::kRedBlueRamp),
+    {"Red", "teleporter_red.gif", 0, Ramp(16, assets::kRedBlueRamp),
      testing_support::kRedBlueSpeckle},
-    {"Green", "teleporter_green.gif", 1, Ramp(8, testing_support::kGreenRamp),
+    {"Green", "teleporter_green.gif", 1, Ramp(8, assets::kGreenRamp),
      testing_support::kGreenSpeckle},
-    {"Blue", "teleporter_blue.gif", 2, Ramp(0, testing_support::kRedBlueRamp),
+    {"Blue", "teleporter_blue.gif", 2, Ramp(0, assets::kRedBlueRamp),
      testing_support::kRedBlueSpeckle},
 };
 
@@ -126,7 +94,6 @@ class PictureTest : public testing::TestWithParam<PictureCase> {
     gif_ = ReadGif(GetParam().file);
     ASSERT_EQ(gif_.levels.size(), std::size_t{kSide * kSide});
   }
-  int Level(int x, int y) const { return gif_.levels[static_cast<std::size_t>(y * kSide + x)]; }
 
   Gif gif_;
 };
@@ -142,41 +109,26 @@ TEST_P(PictureTest, IsOneStillOpaqueGif87aPictureOfSixteenColours) {
   EXPECT_EQ(b[10] & 0x07, 3);
   EXPECT_EQ(b[11], 0);
 
-  EXPECT_EQ(gif_.width, kSide);
-  EXPECT_EQ(gif_.height, kSide);
-  EXPECT_EQ(gif_.globalColours, 16);
-  EXPECT_EQ(gif_.background, 0);
-  EXPECT_EQ(gif_.imageCount, 1);
-  EXPECT_FALSE(gif_.interlaced);
-  EXPECT_FALSE(gif_.localTable);
+  const assets::GifFile& file = gif_.file;
+  EXPECT_EQ(file.screenWidth, kSide);
+  EXPECT_EQ(file.screenHeight, kSide);
+  EXPECT_FALSE(file.localTable);  // so its colours are the global table's
+  EXPECT_EQ(file.colours.size(), std::size_t{16});
+  EXPECT_EQ(file.background, 0);
+  EXPECT_EQ(file.imageCount, 1);
+  EXPECT_FALSE(file.interlaced);
   // No extension at all, so no graphics control block and no transparency.
-  EXPECT_EQ(gif_.extensionCount, 0);
+  EXPECT_EQ(file.extensionCount, 0);
 }
 
 TEST_P(PictureTest, ColoursAreTheRampByLevel) {
-  EXPECT_EQ(gif_.palette,
+  EXPECT_EQ(gif_.file.colours,
             std::vector<std::uint32_t>(GetParam().ramp.begin(), GetParam().ramp.end()));
 }
 
 TEST_P(PictureTest, EveryPixelFollowsTheRingRules) {
-  std::map<int, Mix> rings;
-  std::map<int, int> used;
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const int level = Level(x, y);
-      ++used[level];
-      const int ring = RingOf(x, y);
-      if (ring < 0) {
-        ASSERT_EQ(level, 0) << "margin or centre at (" << x << ", " << y << ")";
-      } else {
-        ++rings[ring][level];
-      }
-    }
-  }
-  for (int ring = 0; ring < kRings; ++ring) {
-    EXPECT_EQ(rings[ring], testing_support::ExpectedMix(GetParam().speckle, ring))
-        << "ring " << ring;
-  }
+  testing_support::ExpectRingRules(gif_.levels, GetParam().speckle);
+  const std::set<int> used(gif_.levels.begin(), gif_.levels.end());
   EXPECT_EQ(used.size(), std::size_t{16}) << "every colour occurs";
 }
 
@@ -233,8 +185,9 @@ TEST(TeleporterPictures, RedAndBlueAreOneImageAndGreenHasItsOwnSpeckle) {
   EXPECT_EQ(red.levels, blue.levels);
   EXPECT_NE(red.levels, green.levels);
   for (std::size_t level = 0; level < 16; ++level) {
-    EXPECT_EQ(red.palette.at(level) >> 16, blue.palette.at(level) & 0xFF) << "level " << level;
-    EXPECT_EQ(red.palette.at(level) & 0x00FF00, blue.palette.at(level) & 0x00FF00);
+    EXPECT_EQ(red.file.colours.at(level) >> 16, blue.file.colours.at(level) & 0xFF)
+        << "level " << level;
+    EXPECT_EQ(red.file.colours.at(level) & 0x00FF00, blue.file.colours.at(level) & 0x00FF00);
   }
 }
 

@@ -118,7 +118,32 @@ int Shift(unsigned long mask) {
   return shift;
 }
 
+int Bits(unsigned long mask, int shift) {
+  int bits = 0;
+  for (unsigned long m = mask >> shift; m & 1; m >>= 1) ++bits;
+  return bits;
+}
+
+// A channel of `bits` bits as 8: the top 8 of a 10-bit channel, which hold
+// the 8 bits that were drawn; a narrower one stretched over 0 to 255.
+std::uint8_t Widened(unsigned long value, int bits) {
+  if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
+  return static_cast<std::uint8_t>(
+      bits > 0 ? (value * 255 + ((1ul << bits) - 1) / 2) / ((1ul << bits) - 1) : 0);
+}
+
+std::uint8_t Channel(unsigned long pixel, unsigned long mask, int shift) {
+  return Widened((pixel & mask) >> shift, Bits(mask, shift));
+}
+
 }  // namespace
+
+Rgb Shot::Shown(Rgb colour) const {
+  const auto shown = [](std::uint8_t value, int width) {
+    return width >= 8 ? value : Widened(static_cast<unsigned long>(value >> (8 - width)), width);
+  };
+  return Rgb{shown(colour.r, bits[0]), shown(colour.g, bits[1]), shown(colour.b, bits[2])};
+}
 
 Difference Compare(const Shot& a, const Shot& b) {
   if (!(a.area == b.area)) Fail("screenshots of different areas compared");
@@ -145,7 +170,7 @@ std::string Describe(const Difference& d) {
          std::to_string(d.bounds.h);
 }
 
-XServer::XServer() {
+XServer::XServer(const ServerOptions& options) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) FailErrno("pipe");
   // The display number comes back on descriptor 3 of the server.
@@ -162,14 +187,19 @@ XServer::XServer() {
   posix_spawn_file_actions_adddup2(&actions, writeEnd, kReadyFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, kReadyFd + 1);
 
-  const std::string screen =
-      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) +
+                             "x" + std::to_string(options.depth);
   // -wr: a white root, so that a window that never paints does not pass for
   // the program's black.
-  const char* argv[] = {"Xvfb",      "-displayfd", "3",        "-screen", "0",    screen.c_str(),
-                        "-nolisten", "tcp",        "-noreset", "-wr",     nullptr};
+  std::vector<const char*> argv = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
+                                   screen.c_str(), "-nolisten",  "tcp", "-noreset", "-wr"};
+  if (!options.authority.empty()) {
+    argv.push_back("-auth");
+    argv.push_back(options.authority.c_str());
+  }
+  argv.push_back(nullptr);
   const int spawned =
-      posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+      posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (writeEnd != ready[1]) close(writeEnd);
   close(ready[1]);
@@ -194,10 +224,16 @@ XServer::XServer() {
   name_ = ":" + number;
 
   XSetErrorHandler(IgnoreXError);
+  if (!options.cookie.empty()) {
+    static char kProtocol[] = "MIT-MAGIC-COOKIE-1";
+    XSetAuthorization(kProtocol, sizeof kProtocol - 1, const_cast<char*>(options.cookie.data()),
+                      static_cast<int>(options.cookie.size()));
+  }
   while (!(display_ = XOpenDisplay(name_.c_str()))) {
     if (Remaining(deadline) == 0) Fail("Xvfb on " + name_ + " does not answer");
     std::this_thread::sleep_for(kPollInterval);
   }
+  if (!options.cookie.empty()) XSetAuthorization(nullptr, 0, nullptr, 0);
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
     Fail("Xvfb on " + name_ + " has no XTEST");
@@ -296,7 +332,8 @@ std::string LaunchCommand() {
   return quoted + "'";
 }
 
-Session::Session(const std::string& launch) : program_(launch, server_.Name()) {}
+Session::Session(const std::string& launch, const ServerOptions& server)
+    : server_(server), program_(launch, server_.Name()) {}
 
 Session::~Session() = default;
 
@@ -348,6 +385,8 @@ Shot Session::Grab(const Rect& area) const {
   Shot shot{area, std::vector<Rgb>(static_cast<std::size_t>(area.w) * area.h)};
   const int rs = Shift(image->red_mask), gs = Shift(image->green_mask),
             bs = Shift(image->blue_mask);
+  shot.bits = {std::min(Bits(image->red_mask, rs), 8), std::min(Bits(image->green_mask, gs), 8),
+               std::min(Bits(image->blue_mask, bs), 8)};
   for (int y = 0; y < area.h; ++y) {
     for (int x = 0; x < area.w; ++x) {
       unsigned long pixel = 0;
@@ -359,9 +398,8 @@ Shot Session::Grab(const Rect& area) const {
         pixel = XGetPixel(image, x, y);
       }
       shot.pixels[static_cast<std::size_t>(y * area.w + x)] =
-          Rgb{static_cast<std::uint8_t>((pixel & image->red_mask) >> rs),
-              static_cast<std::uint8_t>((pixel & image->green_mask) >> gs),
-              static_cast<std::uint8_t>((pixel & image->blue_mask) >> bs)};
+          Rgb{Channel(pixel, image->red_mask, rs), Channel(pixel, image->green_mask, gs),
+              Channel(pixel, image->blue_mask, bs)};
     }
   }
   XDestroyImage(image);

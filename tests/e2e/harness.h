@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -61,9 +62,15 @@ inline void PrintTo(const Rect& r, std::ostream* out) {
 struct Shot {
   Rect area;
   std::vector<Rgb> pixels;
+  // How many bits of red, green and blue the screen it came from holds, 8 at
+  // most: a screen of 16 bits holds 5, 6 and 5.
+  std::array<int, 3> bits{8, 8, 8};
   Rgb At(int x, int y) const {
     return pixels[static_cast<std::size_t>((y - area.y) * area.w + (x - area.x))];
   }
+  // `colour` as that screen shows it: the top bits of each channel, read
+  // back as every pixel of a shot is.
+  Rgb Shown(Rgb colour) const;
 };
 
 // How two screenshots of the same area differ: how many pixels and where.
@@ -74,11 +81,22 @@ struct Difference {
 Difference Compare(const Shot& a, const Shot& b);
 std::string Describe(const Difference& d);
 
+// How a private X server is started: 24 bits of colour and open to every
+// local client unless a test asks otherwise.
+struct ServerOptions {
+  int depth = 24;
+  // Where set, the server only lets in clients that know this cookie
+  // (MIT-MAGIC-COOKIE-1, 16 bytes), read from the file `authority`, which the
+  // caller writes; the harness's own connection gives the cookie.
+  std::string authority = {};
+  std::string cookie = {};
+};
+
 // A private X server of the screen size, on a display number it picks itself
 // (-displayfd), so that parallel tests never meet.
 class XServer {
  public:
-  XServer();
+  explicit XServer(const ServerOptions& options = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -125,7 +143,7 @@ std::string LaunchCommand();
 // One run of the program on its own X server.
 class Session {
  public:
-  explicit Session(const std::string& launch = LaunchCommand());
+  explicit Session(const std::string& launch = LaunchCommand(), const ServerOptions& server = {});
   ~Session();
 
   Program& Prog() { return program_; }
@@ -168,7 +186,10 @@ class Session {
   // The steps of Barrier, for the check that it holds.
   Rect ProbeArea(const Shot& current) const;
   void CoverAndUncover(const Rect& area);
-  static constexpr Rgb kProbeColour{17, 240, 99};
+  // A colour the program never draws, and one that screens of 15, 16, 24 and
+  // 30 bits all show exactly: each channel's top 5 and 6 bits read back as
+  // itself.
+  static constexpr Rgb kProbeColour{16, 239, 99};
 
  private:
   void FailIfEnded(const std::string& what);

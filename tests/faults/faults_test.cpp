@@ -1,8 +1,11 @@
-// The real program when the platform fails it: no display, no usable font,
-// the X server gone, another window over it, the window resized. Each case
-// states what a person sees (or what the program prints and how it ends) and
-// checks it on the real binary under a private Xvfb.
+// The real program when the platform fails it: no display, a display that
+// refuses it, no usable font or a damaged one, the X server gone, another
+// window over it, the window resized, a storm of input, too few descriptors,
+// screens of other depths. Each case states what a person sees (or what the
+// program prints and how it ends) and checks it on the real binary under a
+// private Xvfb.
 #include <X11/keysym.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,10 +15,14 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +31,8 @@
 #include "tests/e2e/harness.h"
 #include "tests/e2e/screen_reading.h"
 #include "tests/faults/played.h"
+#include "tests/faults/storms.h"
+#include "tests/support/damaged_font.h"
 
 namespace e2e {
 namespace {
@@ -139,6 +148,18 @@ void ExpectOneClearLine(const std::string& stderrText, const std::string& about,
   }
 }
 
+// The rows that judge the desktop build's own SDL back end (its fonts, its
+// event loop, its X connection) say so when another program is under test.
+bool AnotherProgramUnderTest() {
+  const char* launch = std::getenv("MINDPEEK_E2E_LAUNCH");
+  return launch && *launch;
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
 // A display number that no X server holds on this machine now.
 std::string UnusedDisplay() {
   for (int n = 6100; n < 7000; ++n) {
@@ -195,6 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Fonts: fontconfig pointed at a configuration of the test's own.
 
+// A copy of DejaVu Sans Mono made by the test, broken as fonts on real disks
+// are; its character map still lists every letter.
+enum class Made {
+  kNone,
+  kOutlinesOverwritten,   // the glyph outlines are garbage: FreeType refuses them
+  kOutlinesEmptied,       // every outline has no contours: letters without ink
+  kTruncatedAfterCaching  // cut to nothing after fontconfig's cache listed it
+};
+
 struct FontCase {
   const char* name;
   // Faces the configuration lists, from fonts-dejavu-core; none at all for an
@@ -202,7 +232,44 @@ struct FontCase {
   std::vector<const char*> faces;
   bool missing = false;
   bool plays = false;  // the fallback works; otherwise one line and status 1
+  // A made face, in a folder listed before the faces above.
+  Made made = Made::kNone;
+  // When the program ends: the whole line, with {made} for the made face's
+  // path. Empty: one line that names the font.
+  std::string line = {};
 };
+
+const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu";
+
+// fontconfig's first choice for the program's fallback pattern under
+// `config`, with `dir`'s cache written (the program itself never writes one).
+std::string FirstChoice(const fs::path& config, const fs::path& cachedDir) {
+  FcConfig* fc = FcConfigCreate();
+  EXPECT_TRUE(FcConfigParseAndLoad(fc, reinterpret_cast<const FcChar8*>(config.c_str()), FcTrue));
+  if (!cachedDir.empty()) {
+    FcCache* cache =
+        FcDirCacheRead(reinterpret_cast<const FcChar8*>(cachedDir.c_str()), FcTrue, fc);
+    EXPECT_NE(cache, nullptr) << "no cache written for " << cachedDir;
+    if (cache) FcDirCacheUnload(cache);
+  }
+  FcConfigBuildFonts(fc);
+  FcPattern* pattern =
+      FcNameParse(reinterpret_cast<const FcChar8*>("monospace:lang=ru:spacing=mono"));
+  FcConfigSubstitute(fc, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(fc, pattern, FcFalse, nullptr, &result);
+  std::string first;
+  FcChar8* file = nullptr;
+  if (sorted && sorted->nfont > 0 &&
+      FcPatternGetString(sorted->fonts[0], FC_FILE, 0, &file) == FcResultMatch) {
+    first = reinterpret_cast<const char*>(file);
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(fc);
+  return first;
+}
 
 void PrintTo(const FontCase& c, std::ostream* out) {
   *out << c.name;
@@ -212,22 +279,38 @@ class Fonts : public testing::TestWithParam<FontCase> {};
 
 TEST_P(Fonts, FallBackOrEndWithOneLine) {
   const FontCase& c = GetParam();
+  if (c.made != Made::kNone && AnotherProgramUnderTest()) {
+    GTEST_SKIP() << "a face the desktop build's font lookup is given";
+  }
   TempDir dir("mindpeek-faults");
   const fs::path faces = dir.Path() / "faces";
   fs::create_directory(faces);
-  for (const char* face : c.faces) {
-    fs::create_symlink(fs::path("/usr/share/fonts/truetype/dejavu") / face, faces / face);
+  for (const char* face : c.faces) fs::create_symlink(kDejaVu / face, faces / face);
+  const fs::path made = dir.Path() / "first";
+  const fs::path madeFace = made / "DejaVuSansMono.ttf";
+  if (c.made != Made::kNone) {
+    fs::create_directory(made);
+    WriteWhole(madeFace, c.made == Made::kOutlinesEmptied
+                             ? testing_support::DejaVuWithOutlines('\0')
+                             : testing_support::DejaVuWithOutlines('\xFF'));
   }
   const fs::path config = dir.Path() / "fonts.conf";
   if (!c.missing) {
     std::ofstream out(config);
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
         << "<fontconfig>\n";
-    if (!c.faces.empty()) {
-      out << "  <dir>" << faces.string() << "</dir>\n"
-          << "  <cachedir>" << (dir.Path() / "cache").string() << "</cachedir>\n";
+    if (c.made != Made::kNone) out << "  <dir>" << made.string() << "</dir>\n";
+    if (!c.faces.empty()) out << "  <dir>" << faces.string() << "</dir>\n";
+    if (c.made != Made::kNone || !c.faces.empty()) {
+      out << "  <cachedir>" << (dir.Path() / "cache").string() << "</cachedir>\n";
     }
     out << "</fontconfig>\n";
+  }
+  if (c.made != Made::kNone) {
+    // The made face is the one fontconfig prefers, or the row shows nothing.
+    const bool cached = c.made == Made::kTruncatedAfterCaching;
+    ASSERT_EQ(FirstChoice(config, cached ? made : fs::path()), madeFace.string());
+    if (cached) fs::resize_file(madeFace, 0);
   }
 
   Session session("env FONTCONFIG_FILE=" + config.string() + " " + LaunchCommand());
@@ -235,7 +318,13 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
     const std::optional<int> status = session.Prog().WaitExit(1000ms);
     ASSERT_TRUE(status) << "still running after a second";
     EXPECT_EQ(*status, 1);
-    ExpectOneClearLine(session.Prog().Stderr(), "font", Box::kShown);
+    if (c.line.empty()) {
+      ExpectOneClearLine(session.Prog().Stderr(), "font", Box::kShown);
+    } else {
+      std::string line = c.line;
+      line.replace(line.find("{made}"), 6, madeFace.string());
+      EXPECT_EQ(session.Prog().Stderr(), line + "\n");
+    }
     return;
   }
   // The fallback face draws the intro; the trick goes on and ends as usual.
@@ -254,8 +343,325 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FontCase{"NoFaceAtAll", {}},
                     FontCase{"OnlyAProportionalFace", {"DejaVuSans.ttf"}},
                     FontCase{"OnlyAMonospacedFace", {"DejaVuSansMono.ttf"}, false, true},
-                    FontCase{"ConfigurationFileMissing", {}, true, true}),
+                    FontCase{"ConfigurationFileMissing", {}, true, true},
+                    FontCase{"DamagedOutlinesBeforeTheRealFace",
+                             {"DejaVuSansMono.ttf"},
+                             false,
+                             true,
+                             Made::kOutlinesOverwritten},
+                    FontCase{"OnlyDamagedOutlines",
+                             {},
+                             false,
+                             false,
+                             Made::kOutlinesOverwritten,
+                             "mindpeek: no usable font: {made}: \"A\" does not load at 8.25 pt"},
+                    FontCase{"EmptyOutlinesBeforeTheRealFace",
+                             {"DejaVuSansMono.ttf"},
+                             false,
+                             true,
+                             Made::kOutlinesEmptied},
+                    FontCase{"OnlyEmptyOutlines",
+                             {"DejaVuSans.ttf"},
+                             false,
+                             false,
+                             Made::kOutlinesEmptied,
+                             "mindpeek: no usable font: {made}: \"A\" draws nothing at 8.25 pt"},
+                    FontCase{"ZeroLengthFileBeforeTheRealFace",
+                             {"DejaVuSansMono.ttf"},
+                             false,
+                             true,
+                             Made::kTruncatedAfterCaching},
+                    FontCase{"OnlyAZeroLengthFile",
+                             {},
+                             false,
+                             false,
+                             Made::kTruncatedAfterCaching,
+                             "mindpeek: no usable font: {made}: the file is empty"}),
     [](const testing::TestParamInfo<FontCase>& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------
+// An X server that refuses the program: one line with the server's reason.
+
+// An authority file of one entry that fits every display: family FamilyWild
+// (0xFFFF), no address, no display number, then the protocol's name and the
+// cookie; every field is a 16-bit big-endian length and its bytes.
+void WriteAuthority(const fs::path& path, const std::string& cookie) {
+  std::string entry;
+  const auto field = [&](const std::string& bytes) {
+    entry += static_cast<char>(bytes.size() >> 8);
+    entry += static_cast<char>(bytes.size() & 0xFF);
+    entry += bytes;
+  };
+  entry += "\xFF\xFF";  // FamilyWild
+  field("");            // address
+  field("");            // display number
+  field("MIT-MAGIC-COOKIE-1");
+  field(cookie);
+  WriteWhole(path, entry);
+}
+
+std::string RandomCookie() {
+  std::random_device random;
+  std::string cookie(16, '\0');
+  for (char& c : cookie) c = static_cast<char>(random());
+  return cookie;
+}
+
+struct RefusedCase {
+  const char* name;
+  bool wrongCookie;  // the program offers a cookie the server does not know; else none
+  // Everyone let in (`xhost +`), then access control back on (`xhost -`).
+  bool accessControlAgain;
+  const char* reason;  // the server's own words
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, EndsWithTheServersReasonInOneLine) {
+  const RefusedCase& c = GetParam();
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own X connection";
+  TempDir dir("mindpeek-faults");
+  const std::string cookie = RandomCookie();
+  const fs::path serverAuthority = dir.Path() / "server";
+  WriteAuthority(serverAuthority, cookie);
+  XServer server(ServerOptions{24, serverAuthority.string(), cookie});
+  if (c.accessControlAgain) {
+    XDisableAccessControl(server.Connection());
+    XEnableAccessControl(server.Connection());
+    XSync(server.Connection(), False);
+  }
+  const fs::path offered = dir.Path() / "offered";
+  if (c.wrongCookie) {
+    std::string wrong = cookie;
+    for (char& b : wrong) b = static_cast<char>(~b);
+    WriteAuthority(offered, wrong);
+  }
+
+  Program program("env XAUTHORITY=" + offered.string() + " " + LaunchCommand(), server.Name());
+  const std::optional<int> status = program.WaitExit(1000ms);
+  ASSERT_TRUE(status) << "still running after a second; stderr: " << program.Stderr();
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(program.Stderr(), "mindpeek: cannot open the display " + server.Name() +
+                                  ": the X server refused the connection (" + c.reason + ")\n");
+}
+
+constexpr const char* kNoProtocol =
+    "Authorization required, but no authorization protocol specified";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Refused,
+    testing::Values(RefusedCase{"NoCookie", false, false, kNoProtocol},
+                    RefusedCase{"WrongCookie", true, false, "Invalid MIT-MAGIC-COOKIE-1 key"},
+                    RefusedCase{"AccessControlBackOn", false, true, kNoProtocol}),
+    [](const testing::TestParamInfo<RefusedCase>& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------
+// A storm of input: a stuck button or a bouncing key. Nothing the program
+// reads is lost behind it, memory stays near what the intro took, and Escape
+// behind it still ends the program at once.
+
+constexpr int kStorm = 40000;
+
+// A figure of /proc/PID/status, in kB. (The peak that wait4 would give is no
+// use here: it counts the memory of the test itself, whose address space the
+// program's process had until its first exec.)
+long StatusKb(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  }
+  return -1;
+}
+
+struct StormCase {
+  const char* name;
+  Screen from;                // the screen the storm comes on
+  KeySym key;                 // pressed kStorm times; 0 for clicks
+  std::vector<int> pictures;  // clicked in turn, kStorm clicks in all
+  // The program is stopped while the storm comes, so that all of it waits in
+  // the queue at once, as behind a handler that takes its time.
+  bool queued = false;
+  // Enter leads the storm: the table is drawn while the clicks wait, and they
+  // count on it.
+  bool enterFirst = false;
+};
+
+void PrintTo(const StormCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The row's storm, and Escape behind it where `escape`; the X server has
+// taken all of it, and the program runs again, when this returns.
+void Blow(Session& session, const StormCase& c, bool escape) {
+  const pid_t pid = session.Prog().Pid();
+  if (c.queued && kill(pid, SIGSTOP) != 0) throw std::runtime_error("cannot stop the program");
+  if (c.enterFirst) SendKeys(session.X(), XK_Return, 1);
+  if (c.key) {
+    SendKeys(session.X(), c.key, kStorm);
+  } else {
+    std::vector<Rect> places;
+    for (const int i : c.pictures) places.push_back(PicturePlace(i, kScreenWidth, kScreenHeight));
+    SendClicks(session.X(), places, kStorm / static_cast<int>(places.size()));
+  }
+  if (escape) SendKeys(session.X(), XK_Escape, 1);
+  if (c.queued && kill(pid, SIGCONT) != 0) throw std::runtime_error("cannot resume the program");
+}
+
+class Storm : public testing::TestWithParam<StormCase> {};
+
+TEST_P(Storm, NothingReadIsLostAndEscapeEndsItAtOnce) {
+  const StormCase& c = GetParam();
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own event loop";
+  Session session;
+  const pid_t pid = session.Prog().Pid();
+  Shot shot = PlayTo(session, Screen::kIntro);
+  const long introKb = StatusKb(pid, "VmRSS");
+  ASSERT_GT(introKb, 0);
+  if (c.from == Screen::kTable) shot = EnterTable(session, shot);
+
+  // The storm, then the screen once the program has read it all: the expose
+  // that tells so waits behind the whole storm, as an Escape would, and is
+  // lost with it where the queue overflows.
+  Blow(session, c, false);
+  const Shot after = session.Settle(shot);
+  if (c.enterFirst) {
+    // Every click came after the Enter: the first on each picture counted.
+    EXPECT_TRUE(OnlyGreys(after, after.area)) << "no reveal";
+  } else if (c.key) {
+    EXPECT_TRUE(ShowsAllPictures(after, kScreenWidth, kScreenHeight)) << "no table";
+  } else {
+    // One picture clicked, however often, changes nothing to see.
+    EXPECT_EQ(Describe(Compare(shot, after)), "identical");
+  }
+  // A storm that comes while the program runs is read as it comes. One that
+  // waited whole while the program was stopped is read whole from the X
+  // server into Xlib's queue before SDL hands on the first event of it, so
+  // there the memory follows the storm's length, not the program.
+  if (!c.queued) {
+    EXPECT_LE(StatusKb(pid, "VmHWM"), introKb * 3 / 2) << "on the intro " << introKb << " kB";
+  }
+
+  // The same storm, with Escape behind it.
+  Blow(session, c, true);
+  const auto sent = std::chrono::steady_clock::now();
+  const std::optional<int> status = session.Prog().WaitExit(5000ms);
+  ASSERT_TRUE(status) << "still running 5 s after Escape; stderr: " << session.Prog().Stderr();
+  EXPECT_LE(std::chrono::steady_clock::now() - sent, 5000ms);
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Storm,
+    testing::Values(StormCase{"ClicksOnATeleporter", Screen::kTable, 0, {0}},
+                    StormCase{"KeyPresses", Screen::kTable, XK_Return, {}},
+                    StormCase{"QueuedClicksOnATeleporter", Screen::kTable, 0, {0}, true},
+                    StormCase{"QueuedKeyPresses", Screen::kTable, XK_Return, {}, true},
+                    StormCase{
+                        "ClicksWhileTheTableIsDrawn", Screen::kIntro, 0, {0, 1, 2}, true, true}),
+    [](const testing::TestParamInfo<StormCase>& c) { return std::string(c.param.name); });
+
+// A key held down repeats, and each repeat is a press of its own: Enter held
+// from the intro starts a new table once the reveal is shown.
+TEST(KeyRepeat, AHeldEnterStartsTheNextTableFromTheReveal) {
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own event loop";
+  Session session;
+  const Shot intro = PlayTo(session, Screen::kIntro);
+  HoldKey(session.X(), XK_Return, true);
+  const Shot table = session.Settle(intro);
+  ASSERT_TRUE(ShowsAllPictures(table, kScreenWidth, kScreenHeight));
+  // (ClickToReveal would wait for a reveal that the next repeat may take away.)
+  for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
+  // The repeats that came on the table changed nothing; the first on the
+  // reveal draws a new table, with no key pressed anew.
+  session.WaitForScreen(
+      [&](const Shot& s) {
+        return ShowsAllPictures(s, kScreenWidth, kScreenHeight) && Compare(s, table).pixels > 0;
+      },
+      "a new table from the held Enter");
+  HoldKey(session.X(), XK_Return, false);
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+// ---------------------------------------------------------------------------
+// Other surroundings: a screen of another depth, few file descriptors. The
+// program plays two whole rounds there as on the usual screen, or ends with
+// one line.
+
+int OpenDescriptors(pid_t pid) {
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  return static_cast<int>(std::distance(fs::directory_iterator(fds), fs::directory_iterator()));
+}
+
+struct SurroundingsCase {
+  const char* name;
+  int depth;           // of the screen, in bits
+  std::string prefix;  // put before the program's command
+  std::string line;    // where the program cannot play: its one line
+};
+
+void PrintTo(const SurroundingsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// `usual`, from a screen of 24 bits, as the screen that `other` came from
+// shows it.
+Shot AsOn(Shot usual, const Shot& other) {
+  for (Rgb& p : usual.pixels) p = other.Shown(p);
+  usual.bits = other.bits;
+  return usual;
+}
+
+class Surroundings : public testing::TestWithParam<SurroundingsCase> {};
+
+TEST_P(Surroundings, PlaysAsOnTheUsualScreenOrEndsWithOneLine) {
+  const SurroundingsCase& c = GetParam();
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own window and files";
+  Session session(c.prefix + LaunchCommand(), ServerOptions{c.depth});
+  if (!c.line.empty()) {
+    const std::optional<int> status = session.Prog().WaitExit(1000ms);
+    ASSERT_TRUE(status) << "still running after a second";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(session.Prog().Stderr(), c.line + "\n");
+    return;
+  }
+  const pid_t pid = session.Prog().Pid();
+  Shot shot = PlayTo(session, Screen::kIntro);
+  {
+    Session usual;
+    EXPECT_EQ(Describe(Compare(AsOn(PlayTo(usual, Screen::kIntro), shot), shot)), "identical")
+        << "the intro differs from the one on a 24-bit screen with no limits";
+  }
+  const int descriptors = OpenDescriptors(pid);
+  for (int round = 0; round < 2; ++round) {
+    shot = ClickToReveal(session, EnterTable(session, shot));
+    EXPECT_EQ(OpenDescriptors(pid), descriptors) << "after round " << round + 1;
+  }
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Surroundings,
+    testing::Values(SurroundingsCase{"TenBitScreen", 30, "", ""},
+                    SurroundingsCase{"SixteenBitScreen", 16, "", ""},
+                    SurroundingsCase{"FifteenBitScreen", 15, "", ""},
+                    SurroundingsCase{
+                        "EightBitScreen", 8, "",
+                        "mindpeek: cannot draw in the window: the X server offers no true-colour "
+                        "visual of 15, 16, 24 or 32 bits (the screen's own has 8)"},
+                    // Standard input, output and error, the display's connection, and
+                    // room to spare: the font must not take one per size.
+                    SurroundingsCase{"EightDescriptors", 24, "prlimit --nofile=8 -- ", ""}),
+    [](const testing::TestParamInfo<SurroundingsCase>& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------------------
 // The X server gone while the program shows a screen.

@@ -39,7 +39,7 @@ inline bool ShowsPicture(const Shot& shot, int index, const Rect& place) {
       const std::uint32_t argb = image.argb[static_cast<std::size_t>(y * image.width + x)];
       const Rgb want{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
                      static_cast<std::uint8_t>(argb)};
-      if (!(shot.At(place.x + x, place.y + y) == want)) return false;
+      if (!(shot.At(place.x + x, place.y + y) == shot.Shown(want))) return false;
     }
   }
   return true;
@@ -57,15 +57,17 @@ inline bool ShowsAllPictures(const Shot& shot, int w, int h) {
 inline bool OnlyGreys(const Shot& shot, const Rect& area) {
   for (int y = area.y; y < area.Bottom(); ++y) {
     for (int x = area.x; x < area.Right(); ++x) {
+      // A grey as the screen shows it; the green, of the most bits, tells
+      // which grey.
       const Rgb p = shot.At(x, y);
-      if (p.r != p.g || p.g != p.b) return false;
+      if (!(p == shot.Shown(Rgb{p.g, p.g, p.g}))) return false;
     }
   }
   return true;
 }
 
 inline Shot Crop(const Shot& shot, const Rect& area) {
-  Shot part{area, std::vector<Rgb>(static_cast<std::size_t>(area.w) * area.h)};
+  Shot part{area, std::vector<Rgb>(static_cast<std::size_t>(area.w) * area.h), shot.bits};
   for (int y = area.y; y < area.Bottom(); ++y) {
     for (int x = area.x; x < area.Right(); ++x) {
       part.pixels[static_cast<std::size_t>((y - area.y) * area.w + x - area.x)] = shot.At(x, y);
@@ -81,21 +83,33 @@ inline void ClickPicture(Session& session, int index, int w, int h) {
 
 enum class Screen { kIntro, kTable, kReveal };
 
+// Enter on the intro or the reveal: the table, with its pictures, as shown
+// once the program has settled.
+inline Shot EnterTable(Session& session, const Shot& current) {
+  session.Key(XK_Return);
+  Shot shot = session.Settle(current);
+  if (!ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) {
+    throw std::runtime_error("Enter did not show the table's pictures");
+  }
+  return shot;
+}
+
+// The three pictures clicked on the table: the reveal.
+inline Shot ClickToReveal(Session& session, const Shot& table) {
+  for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
+  Shot shot = session.Settle(table);
+  if (!OnlyGreys(shot, shot.area)) throw std::runtime_error("three clicks did not reveal");
+  return shot;
+}
+
 // Plays from the start to `screen` on the full-size window; returns it as
 // shown once the program has settled.
 inline Shot PlayTo(Session& session, Screen screen) {
   Shot shot = session.WaitForFirstPaint();
   if (screen == Screen::kIntro) return shot;
-  session.Key(XK_Return);
-  shot = session.Settle(shot);
-  if (!ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) {
-    throw std::runtime_error("Enter on the intro did not show the table's pictures");
-  }
+  shot = EnterTable(session, shot);
   if (screen == Screen::kTable) return shot;
-  for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
-  shot = session.Settle(shot);
-  if (!OnlyGreys(shot, shot.area)) throw std::runtime_error("three clicks did not reveal");
-  return shot;
+  return ClickToReveal(session, shot);
 }
 
 }  // namespace e2e

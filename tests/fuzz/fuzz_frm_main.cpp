@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/frm_main.h"
+#include "assets/artwork.h"
 #include "forms/form.h"
 #include "forms/random.h"
 #include "forms/recording/recording_backend.h"
@@ -22,13 +22,14 @@
 #include "screens/table_screen.h"
 #include "screens/trick_state.h"
 #include "table/symbol_table.h"
+#include "tests/support/counting_random.h"
 
 namespace {
 
+using assets::kPictureSide;
 using forms::Op;
 using screens::ScreenState;
-
-constexpr int kPictureSide = 126;
+using testing_support::CountingRandom;
 
 // ---------------------------------------------------------------------------
 // Reading the input front to back, so that a corpus file can be written by
@@ -69,31 +70,6 @@ class Input {
   do {                                                          \
     if (!(cond)) Broken(rule, eventIndex_, __FILE__, __LINE__); \
   } while (false)
-
-// ---------------------------------------------------------------------------
-// The generator, counted: every value that frmMain takes goes through here.
-// Seeding does not read the clock, so an input always replays the same way.
-
-class CountingRandom final : public forms::Random {
- public:
-  explicit CountingRandom(std::uint32_t seed) : seed_(seed) {}
-  void Randomize() override {
-    ++seedings_;
-    engine_.seed(seed_);
-  }
-  float Rnd() override {
-    ++taken_;
-    return static_cast<float>(engine_() >> 40) * (1.0f / 16777216.0f);
-  }
-  long Taken() const { return taken_; }
-  int Seedings() const { return seedings_; }
-
- private:
-  std::uint32_t seed_;
-  std::mt19937_64 engine_;
-  long taken_ = 0;
-  int seedings_ = 0;
-};
 
 // Forwards to frmMain and remembers which handlers the form called.
 class Recorder final : public forms::FormEvents {
@@ -406,12 +382,12 @@ class Run {
     ++stats.events;
     backend_.ClearLog();
     recorder_.Reset();
-    const long takenBefore = random_.Taken();
+    const std::size_t takenBefore = random_.Taken();
 
     // What a new table would be, from a copy of the generator as it stands.
     table::SymbolTable expectedTable;
     std::string expectedMagic;
-    long buildTakes = 0;
+    std::size_t buildTakes = 0;
     if (kind == Kind::kKey && code == forms::kKeyReturn) {
       CountingRandom lookahead = random_;
       table::BuildTable(expectedTable, expectedMagic, lookahead);
@@ -420,7 +396,7 @@ class Run {
 
     deliver();
     const std::vector<Op>& ops = backend_.Ops();
-    const long taken = random_.Taken() - takenBefore;
+    const std::size_t taken = random_.Taken() - takenBefore;
     const screens::TrickState& s = frmMain_.State();
 
     EXPECT(!model_.pastIntro || !DrawsIntro(ops),
@@ -438,7 +414,7 @@ class Run {
         if (model_.loaded) {
           EXPECT(recorder_.loads == 0 && ops.empty(), "Load is raised once");
         } else {
-          EXPECT(recorder_.loads == 1 && random_.Seedings() == 1, "Load seeds once");
+          EXPECT(recorder_.loads == 1 && random_.Randomized() == 1, "Load seeds once");
           EXPECT(backend_.Shown() && DrawsIntro(ops) && !DrawsReveal(ops),
                  "Load shows the window and the intro");
           EXPECT(taken == 0, "the intro takes no value");
@@ -503,7 +479,7 @@ class Run {
     ++eventIndex_;
   }
 
-  void NewTable(const std::vector<Op>& ops, long taken, long buildTakes,
+  void NewTable(const std::vector<Op>& ops, std::size_t taken, std::size_t buildTakes,
                 const table::SymbolTable& expectedTable, const std::string& expectedMagic) {
     const screens::TrickState& s = frmMain_.State();
     EXPECT(!ops.empty() && ops.front().kind == Op::Kind::kClear,
@@ -521,7 +497,7 @@ class Run {
     stats.reachedTable = true;
   }
 
-  void Click(int index, const std::vector<Op>& ops, long taken) {
+  void Click(int index, const std::vector<Op>& ops, std::size_t taken) {
     const bool wasComplete = model_.marks[0] && model_.marks[1] && model_.marks[2];
     model_.marks[static_cast<std::size_t>(index)] = true;
     const bool complete = model_.marks[0] && model_.marks[1] && model_.marks[2];

@@ -19,8 +19,10 @@ namespace {
 
 constexpr int kRounds = 100;
 
+// SDL counts an event that the back end's filter takes into the loop's own
+// queue as filtered out (0); only an error is a failure.
 void Push(SDL_Event event) {
-  if (SDL_PushEvent(&event) != 1) {
+  if (SDL_PushEvent(&event) < 0) {
     std::fprintf(stderr, "hundred_rounds: cannot push an event: %s\n", SDL_GetError());
     std::exit(2);
   }

@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "assets/artwork.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using icons::Bitmap;
 using icons::Rgba;
 
-constexpr int kSide = 126;  // the teleporter pictures' size
+constexpr int kSide = assets::kPictureSide;
 
 // A palette of 16 colours in which every colour differs in every channel, so a
 // pixel taken from the wrong place or channel shows.
@@ -152,7 +154,7 @@ TEST(IconOfSize, LargeIconsHoldThePicturePixelForPixel) {
     int size, factor, border;
   };
   const Bitmap picture = Picture();
-  for (const Case c : {Case{126, 1, 0}, Case{128, 1, 1}, Case{256, 2, 2}, Case{380, 3, 1}}) {
+  for (const Case c : {Case{kSide, 1, 0}, Case{128, 1, 1}, Case{256, 2, 2}, Case{380, 3, 1}}) {
     const Bitmap icon = icons::IconOfSize(picture, c.size);
     ASSERT_EQ(icon.width, c.size);
     ASSERT_EQ(icon.height, c.size);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/artwork.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,14 +22,13 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-// The red picture's ramp, level 0 to 15; green and blue stay at level 0's.
-constexpr std::array<int, 16> kRedRamp = {4,   20,  36,  52,  68,  84,  100, 116,
-                                          140, 156, 172, 188, 204, 220, 236, 252};
+// The red picture's colour at a level of its ramp; green and blue stay at
+// level 0's.
 Rgba Level(int level) {
-  return {kRedRamp[static_cast<std::size_t>(level)], 2, 4, 255};
+  return {assets::kRedBlueRamp[static_cast<std::size_t>(level)], 2, 4, 255};
 }
 
-constexpr int kSide = 126;
+constexpr int kSide = assets::kPictureSide;
 // Rings whose every pixel has the ring's own level, k + 1.
 constexpr std::array<int, 8> kSolidRings = {1, 3, 5, 7, 9, 11, 13, 14};
 

@@ -12,25 +12,18 @@ using screens::ScreenState;
 using testing_support::Described;
 using testing_support::OpsOf;
 
-class RevealTest : public testing::Test {
+class RevealTest : public testing_support::ScreenWindow {
  protected:
-  RevealTest() : backend(1280, 800), form(backend) {
+  RevealTest() {
     backend.SetMetrics(72, 58, 96);
     backend.SetMetrics(24, 19, 38);
-    form.SetDrawWidth(2);
-    for (int i = 0; i < 3; ++i) {
-      picSq[static_cast<size_t>(i)] = &form.AddPicture(testing_support::Picture());
-      picSq[static_cast<size_t>(i)]->SetVisible(true);
-    }
+    for (forms::PictureBox* picture : picSq) picture->SetVisible(true);
     state.screenState = ScreenState::kTable;
     state.magicSymbol = "q";
     state.gridGeometry = {46, 410, 170, 13, 32};
     backend.ClearLog();
   }
 
-  forms::RecordingBackend backend;
-  forms::Form form;
-  screens::PictureArray picSq{};
   screens::TrickState state;
 };
 
@@ -86,7 +79,6 @@ TEST_F(RevealTest, HidesThePicturesClearsAndDrawsTheFrameLetterAndClosingLines) 
   EXPECT_EQ(state.screenState, ScreenState::kReveal);
   EXPECT_EQ(form.ForeColor(), forms::RGB(255, 255, 255));
   EXPECT_EQ(form.FontSize(), 24);
-  EXPECT_EQ(form.DrawMode(), 13);
 }
 
 TEST_F(RevealTest, ClosingLinesKeepFractionalHeightsAndOverflowBothEdges) {

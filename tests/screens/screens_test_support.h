@@ -2,11 +2,15 @@
 // metrics and ways to pick the logged operations apart.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "assets/artwork.h"
 #include "forms/form.h"
 #include "forms/recording/recording_backend.h"
+#include "screens/teleporters.h"
 
 namespace testing_support {
 
@@ -24,8 +28,22 @@ inline std::vector<std::string> Described(const std::vector<forms::Op>& ops) {
   return out;
 }
 
-inline forms::Image Picture(int side = 126) {
+inline forms::Image Picture(int side = assets::kPictureSide) {
   return forms::Image{side, side, std::vector<std::uint32_t>(static_cast<size_t>(side * side))};
 }
+
+// The window the screens draw on, as frmMain leaves it for them: 1280 x 800,
+// the pen 2 pixels wide and the three teleporters added, hidden.
+class ScreenWindow : public testing::Test {
+ protected:
+  ScreenWindow() : backend(1280, 800), form(backend) {
+    form.SetDrawWidth(2);
+    for (forms::PictureBox*& picture : picSq) picture = &form.AddPicture(Picture());
+  }
+
+  forms::RecordingBackend backend;
+  forms::Form form;
+  screens::PictureArray picSq{};
+};
 
 }  // namespace testing_support

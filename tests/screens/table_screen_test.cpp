@@ -15,14 +15,10 @@ using testing_support::OpsOf;
 using testing_support::ScriptedRandom;
 
 // A window whose 14-point text is 10 px a character and 20 px high.
-class TableScreenTest : public testing::Test {
+class TableScreenTest : public testing_support::ScreenWindow {
  protected:
-  TableScreenTest() : backend(1280, 800), form(backend) {
+  TableScreenTest() {
     backend.SetMetrics(14, 10, 20);
-    form.SetDrawWidth(2);
-    for (int i = 0; i < 3; ++i) {
-      picSq[static_cast<size_t>(i)] = &form.AddPicture(testing_support::Picture());
-    }
     for (int column = 0; column < 10; ++column) {
       for (int row = 0; row < 10; ++row) {
         symbolTable.At(column, row) = {10 * column + row,
@@ -41,9 +37,6 @@ class TableScreenTest : public testing::Test {
     EXPECT_EQ(random.Left(), 0u) << "the table screen took fewer than 300 values";
   }
 
-  forms::RecordingBackend backend;
-  forms::Form form;
-  screens::PictureArray picSq{};
   table::SymbolTable symbolTable;
   screens::GridGeometry geometry;
 };

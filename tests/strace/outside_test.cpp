@@ -144,14 +144,7 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
 
   // Intro, two rounds, Escape: the run that a person makes.
   Shot shot = session.WaitForFirstPaint();
-  for (int round = 0; round < 2; ++round) {
-    session.Key(XK_Return);
-    shot = session.Settle(shot);
-    ASSERT_TRUE(ShowsAllPictures(shot, kScreenWidth, kScreenHeight)) << "round " << round + 1;
-    for (int i = 0; i < 3; ++i) ClickPicture(session, i, kScreenWidth, kScreenHeight);
-    shot = session.Settle(shot);
-    ASSERT_TRUE(OnlyGreys(shot, shot.area)) << "round " << round + 1 << " did not reveal";
-  }
+  for (int round = 0; round < 2; ++round) shot = ClickToReveal(session, EnterTable(session, shot));
   session.Key(XK_Escape);
   ASSERT_EQ(session.Prog().WaitExit(5000ms), 0) << session.Prog().Stderr();
 

@@ -1,5 +1,6 @@
 // Generators for tests: one that hands out a given list of values and fails
-// the test when asked for more, and one that counts what a real one hands out.
+// the test when asked for more, and one that counts what a real one hands out
+// (counting_random.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "forms/random.h"
+#include "table/symbol_table.h"
+#include "tests/support/counting_random.h"
 
 namespace testing_support {
 
 // The value whose RandomBelow(n) is k, for any n that divides into k's slot.
 inline float Draw(std::int32_t k) {
-  return static_cast<float>((k + 0.5) / 314159.0);
+  return static_cast<float>((k + 0.5) / table::kRandomSlots);
 }
 
 class ScriptedRandom final : public forms::Random {
@@ -37,25 +40,6 @@ class ScriptedRandom final : public forms::Random {
  private:
   std::vector<float> values_;
   std::size_t next_ = 0;
-  int randomized_ = 0;
-};
-
-// A seeded clock generator whose draws are counted; Randomize is counted but
-// does not reseed, so runs repeat.
-class CountingRandom final : public forms::Random {
- public:
-  explicit CountingRandom(std::uint64_t seed) : inner_(seed) {}
-  void Randomize() override { ++randomized_; }
-  float Rnd() override {
-    ++taken_;
-    return inner_.Rnd();
-  }
-  std::size_t Taken() const { return taken_; }
-  int Randomized() const { return randomized_; }
-
- private:
-  forms::ClockRandom inner_;
-  std::size_t taken_ = 0;
   int randomized_ = 0;
 };
 

@@ -1,38 +1,34 @@
-// What the teleporter pictures must look like, written down once for every
-// test that decodes them: each picture's ramp of 16 levels in its colour
-// channel, and the rings that mix in neighbouring levels, with their counts.
+// What the teleporter pictures must look like, for every test that decodes
+// them: the artwork's ramps and speckle counts (assets/artwork.h, the very
+// tables the files are drawn from) seen ring by ring, and the ring rule,
+// written here apart from the generator's own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <map>
+#include <vector>
+
+#include "assets/artwork.h"
 
 namespace testing_support {
 
 // Pixels of each level in one speckled ring: level -> count.
 using Mix = std::map<int, int>;
 
-inline constexpr std::array<std::uint32_t, 16> kRedBlueRamp = {
-    4, 20, 36, 52, 68, 84, 100, 116, 140, 156, 172, 188, 204, 220, 236, 252};
-inline constexpr std::array<std::uint32_t, 16> kGreenRamp = {
-    2, 18, 34, 50, 70, 86, 102, 118, 138, 154, 170, 186, 206, 222, 238, 254};
-
 // Ring -> its mix; rings not named are solid.
-inline const std::map<int, Mix> kRedBlueSpeckle = {
-    {0, {{1, 270}, {0, 226}}},
-    {2, {{3, 452}, {2, 26}, {4, 2}}},
-    {4, {{5, 377}, {6, 75}, {4, 12}}},
-    {8, {{9, 351}, {8, 81}}},
-    {10, {{11, 277}, {10, 125}, {12, 14}}},
-    {12, {{13, 254}, {14, 125}, {12, 21}}},
-};
-inline const std::map<int, Mix> kGreenSpeckle = {
-    {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
-    {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
-};
+inline std::map<int, Mix> ByRing(const std::vector<assets::RingMix>& speckle) {
+  std::map<int, Mix> rings;
+  for (const assets::RingMix& mix : speckle) {
+    for (const assets::LevelCount& part : mix.levels) rings[mix.ring][part.level] += part.count;
+  }
+  return rings;
+}
+inline const std::map<int, Mix> kRedBlueSpeckle = ByRing(assets::kRedBlueSpeckle);
+inline const std::map<int, Mix> kGreenSpeckle = ByRing(assets::kGreenSpeckle);
 
-inline constexpr int kSide = 126;
+inline constexpr int kSide = assets::kPictureSide;
 inline constexpr int kLast = 124;  // the frame's last row and column
 inline constexpr int kRings = 15;
 
@@ -49,6 +45,27 @@ inline Mix ExpectedMix(const std::map<int, Mix>& speckle, int ring) {
   const auto speckled = speckle.find(ring);
   if (speckled != speckle.end()) return speckled->second;
   return {{ring + 1, 4 * (kLast - 2 * ring)}};
+}
+
+// Checks a picture's levels (row-major, kSide x kSide) against the ring rule:
+// the margin and the centre all level 0, each ring the mix `speckle` gives it.
+inline void ExpectRingRules(const std::vector<int>& levels, const std::map<int, Mix>& speckle) {
+  ASSERT_EQ(levels.size(), std::size_t{kSide * kSide});
+  std::map<int, Mix> rings;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int level = levels[static_cast<std::size_t>(y * kSide + x)];
+      const int ring = RingOf(x, y);
+      if (ring < 0) {
+        ASSERT_EQ(level, 0) << "margin or centre at (" << x << ", " << y << ")";
+      } else {
+        ++rings[ring][level];
+      }
+    }
+  }
+  for (int ring = 0; ring < kRings; ++ring) {
+    EXPECT_EQ(rings[ring], ExpectedMix(speckle, ring)) << "ring " << ring;
+  }
 }
 
 }  // namespace testing_support

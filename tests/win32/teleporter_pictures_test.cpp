@@ -17,33 +17,28 @@
 namespace forms::win32 {
 namespace {
 
-using testing_support::Mix;
-
-using testing_support::kRings;
 using testing_support::kSide;
-using testing_support::RingOf;
-
-// How many pixels of a ring carry each level.
+using testing_support::Mix;
 
 struct Teleporter {
   const char* name;
-  int index;                           // the order of assets::TeleporterGif
-  int shift;                           // where the ramp's channel lies in 0xRRGGBB
-  std::array<std::uint32_t, 16> ramp;  // the channel's value by level
-  std::map<int, Mix> speckle;          // the rings that are not solid
+  int index;                          // the order of assets::TeleporterGif
+  int shift;                          // where the ramp's channel lies in 0xRRGGBB
+  std::array<std::uint8_t, 16> ramp;  // the channel's value by level
+  std::map<int, Mix> speckle;         // the rings that are not solid
 };
 
 const Teleporter kTeleporters[] = {
-    {"Red", 0, 16, testing_support::kRedBlueRamp, testing_support::kRedBlueSpeckle},
-    {"Green", 1, 8, testing_support::kGreenRamp, testing_support::kGreenSpeckle},
-    {"Blue", 2, 0, testing_support::kRedBlueRamp, testing_support::kRedBlueSpeckle},
+    {"Red", 0, 16, assets::kRedBlueRamp, testing_support::kRedBlueSpeckle},
+    {"Green", 1, 8, assets::kGreenRamp, testing_support::kGreenSpeckle},
+    {"Blue", 2, 0, assets::kRedBlueRamp, testing_support::kRedBlueSpeckle},
 };
 
 // Level `level` of a picture as an opaque pixel: the ramp in its channel, the
 // other two channels as in level 0, RGB(4, 2, 4).
 std::uint32_t Colour(const Teleporter& t, int level) {
   const std::uint32_t others = 0x040204u & ~(0xFFu << t.shift);
-  return 0xFF000000u | others | t.ramp[static_cast<size_t>(level)] << t.shift;
+  return 0xFF000000u | others | std::uint32_t{t.ramp[static_cast<size_t>(level)]} << t.shift;
 }
 
 // Each pixel's level, or -1 where the colour is none of the picture's.
@@ -74,23 +69,14 @@ TEST_P(TeleporterPictureTest, EveryPixelIsItsLevelsColourRingByRing) {
   ASSERT_EQ(image.width, kSide);
   ASSERT_EQ(image.height, kSide);
   const std::vector<int> levels = Levels(t, image);
-  std::map<int, Mix> rings;
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      const int level = levels[static_cast<size_t>(y * kSide + x)];
-      ASSERT_GE(level, 0) << std::hex << "colour " << image.argb[static_cast<size_t>(y * kSide + x)]
-                          << std::dec << " at (" << x << ", " << y << ")";
-      const int ring = RingOf(x, y);
-      if (ring < 0) {
-        ASSERT_EQ(level, 0) << "margin or centre at (" << x << ", " << y << ")";
-      } else {
-        ++rings[ring][level];
-      }
+      const std::size_t i = static_cast<size_t>(y * kSide + x);
+      ASSERT_GE(levels[i], 0) << std::hex << "colour " << image.argb[i] << std::dec << " at (" << x
+                              << ", " << y << ")";
     }
   }
-  for (int ring = 0; ring < kRings; ++ring) {
-    EXPECT_EQ(rings[ring], testing_support::ExpectedMix(t.speckle, ring)) << "ring " << ring;
-  }
+  testing_support::ExpectRingRules(levels, t.speckle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Teleporters, TeleporterPictureTest, ::testing::ValuesIn(kTeleporters),
