@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -109,6 +110,43 @@ std::vector<SDL_Rect> Rects(const std::vector<Area>& areas) {
   rects.reserve(areas.size());
   for (const Area& a : areas) rects.push_back(SDL_Rect{a.x, a.y, a.w, a.h});
   return rects;
+}
+
+// Fills `rect` (inside the surface) with `pixel` for a clear. The whole
+// 64-byte lines of each row take streaming stores, which neither wait for
+// lines the display server has just read nor evict what is drawn next; the
+// parts of lines at either end of a row take plain ones, since streaming a
+// part of a line costs far more than the whole line. (SDL's fill streams from
+// the first 16-byte boundary of each row to its last: where rows are not a
+// whole number of lines long, 1366 pixels for one, most of its rows start and
+// end in part of a line.)
+void ClearFill(SDL_Surface* surface, const SDL_Rect& rect, Uint32 pixel) {
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    Uint32* const start = Row(surface, y) + rect.x;
+    Uint32* const end = start + rect.w;
+    const auto at = [](Uint32* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    auto* lines = reinterpret_cast<Uint32*>((at(start) + 63) & ~std::uintptr_t{63});
+    auto* linesEnd = reinterpret_cast<Uint32*>(at(end) & ~std::uintptr_t{63});
+    if (lines >= linesEnd) {
+      std::fill(start, end, pixel);
+      continue;
+    }
+    std::fill(start, lines, pixel);
+    for (Uint32* p = lines; p < linesEnd; p += 16) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p), four);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + 4), four);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + 8), four);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + 12), four);
+    }
+    std::fill(linesEnd, end, pixel);
+  }
+  _mm_sfence();
+#else
+  SDL_Rect area = rect;
+  SDL_FillRect(surface, &area, pixel);
+#endif
 }
 
 // One text pixel over one canvas pixel, exactly as SDL's blitter for ARGB8888
@@ -320,15 +358,13 @@ void SdlCanvas::Clear(Color color) {
   const Uint32 pixel = SDL_MapRGB(canvas_->format, color.r, color.g, color.b);
   if (pixel != clearPixel_) {
     clearPixel_ = pixel;
-    SDL_FillRect(canvas_, nullptr, clearPixel_);
+    ClearFill(canvas_, SDL_Rect{0, 0, canvas_->w, canvas_->h}, clearPixel_);
     ResetTiles(false);
     return;
   }
-  // Everywhere else the canvas holds this colour since the last clear. SDL's
-  // streaming fill is the one for these: plain stores to lines that the
-  // display server has just read wait for each line, five times as long.
-  for (SDL_Rect area : Rects(drawn_.Covering(kMostAreas))) {
-    SDL_FillRect(canvas_, &area, clearPixel_);
+  // Everywhere else the canvas holds this colour since the last clear.
+  for (const SDL_Rect& area : Rects(drawn_.Covering(kMostAreas))) {
+    ClearFill(canvas_, area, clearPixel_);
   }
   changed_.Add(drawn_);
   drawn_.SetAll(false);
