@@ -14,7 +14,14 @@ add_custom_command(
 set_source_files_properties(mindpeek.rc PROPERTIES OBJECT_DEPENDS
   "${mindpeek_icon_rc};${CMAKE_CURRENT_SOURCE_DIR}/win32_resources.h")
 
-add_executable(mindpeek WIN32 main_win32.cpp mindpeek.rc)
+# The manifest (resource 1 of type 24): aware of each monitor's DPI.
+set(mindpeek_manifest_rc ${CMAKE_CURRENT_BINARY_DIR}/mindpeek_manifest.rc)
+file(CONFIGURE OUTPUT ${mindpeek_manifest_rc}
+     CONTENT "1 24 \"${CMAKE_CURRENT_SOURCE_DIR}/mindpeek.manifest\"\n")
+set_source_files_properties(${mindpeek_manifest_rc} PROPERTIES OBJECT_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/mindpeek.manifest)
+
+add_executable(mindpeek WIN32 main_win32.cpp mindpeek.rc ${mindpeek_manifest_rc})
 target_include_directories(mindpeek PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(mindpeek PRIVATE app assets_files forms_win32 mindpeek_warnings)
 # wWinMain; no libstdc++, libgcc or winpthread DLLs beside the program; a

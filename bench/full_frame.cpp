@@ -1,6 +1,7 @@
 // The yardstick for a screen change: a bare SDL2 program that opens its window
-// as the SDL back end does (borderless, maximised over the usable bounds,
-// plain X11 shared memory, click-through focus), then shows one new screen
+// as the SDL back end does, through the same code (forms/sdl/desktop_window.*:
+// the same video drivers and hints, the user's monitor, full screen by the
+// desktop's own request), then shows one new screen
 // on request, the cheapest way SDL offers: it fills the whole window surface
 // and presents all of it. screen_bench starts it on an X server of its own
 // and drives it through its standard input and output:
@@ -12,7 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "forms/sdl/desktop_window.h"
 
 namespace {
 
@@ -21,28 +23,17 @@ namespace {
   std::exit(1);
 }
 
-bool Is(const char* driver, const char* name) {
-  return driver && std::strcmp(driver, name) == 0;
-}
-
 }  // namespace
 
 int main() {
+#if defined(__linux__) || defined(__FreeBSD__)
+  if (!forms::sdl::ChooseDesktopDrivers()) Fail("SDL_Init", "no DISPLAY or WAYLAND_DISPLAY");
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init", SDL_GetError());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (Is(driver, "x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  const Uint32 flags =
-      SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
-      (Is(driver, "wayland") ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_MAXIMIZED);
-  SDL_Rect bounds{0, 0, 1024, 768};
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
-  SDL_Window* window =
-      SDL_CreateWindow("Full frame", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  forms::sdl::DesktopWindow desktop = forms::sdl::OpenDesktopWindow("Full frame");
+  SDL_Window* window = desktop.window;
   if (!window) Fail("SDL_CreateWindow", SDL_GetError());
-  SDL_ShowWindow(window);
-  SDL_RaiseWindow(window);
-  SDL_PumpEvents();
+  forms::sdl::ShowFullScreen(desktop);
 
   // Two colours in turn, so that every frame is a new screen.
   const Uint8 shades[2] = {0, 64};

@@ -25,8 +25,11 @@ class XServer {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
+      // -noreset: the server would reset each time the program under test
+      // leaves it, and the next run, connecting during that reset, would
+      // find no display.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       std::perror("Xvfb");
       _exit(127);
     }

@@ -1,16 +1,16 @@
 // The floor that start-up and memory are measured against: a bare SDL2
-// program that opens the window exactly as the SDL back end does (borderless,
-// maximised over the usable bounds, plain X11 shared memory, click-through
-// focus), clears it black and waits. Built twice: without text, and with the
-// intro's four lines through SDL2_ttf in the window's face, blended straight
+// program that opens the window exactly as the SDL back end does (the same
+// video drivers, the same window code: the user's monitor, full screen by the
+// desktop's own request, shown at its final size), clears it black and waits. Built twice: without
+// text, and with the intro's four lines through SDL2_ttf in the window's face, blended straight
 // onto the window surface with no cache.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "forms/sdl/desktop_window.h"
 #include "forms/sdl/font_lookup.h"
 #include "screens/intro_screen.h"
 
@@ -19,10 +19,6 @@ namespace {
 [[noreturn]] void Fail(const char* what, const char* why) {
   std::fprintf(stderr, "yardstick: %s: %s\n", what, why);
   std::exit(1);
-}
-
-bool Is(const char* driver, const char* name) {
-  return driver && std::strcmp(driver, name) == 0;
 }
 
 #if YARDSTICK_TEXT
@@ -59,19 +55,14 @@ int main(int argc, char** argv) {
   const auto font = forms::sdl::FindWindowFont(why);
   if (!font) Fail("no usable font", why.c_str());
 #endif
+#if defined(__linux__) || defined(__FreeBSD__)
+  if (!forms::sdl::ChooseDesktopDrivers()) Fail("SDL_Init", "no DISPLAY or WAYLAND_DISPLAY");
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init", SDL_GetError());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (Is(driver, "x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  const Uint32 flags =
-      SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
-      (Is(driver, "wayland") ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_MAXIMIZED);
-  SDL_Rect bounds{0, 0, 1024, 768};
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
-  SDL_Window* window = SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  forms::sdl::DesktopWindow desktop = forms::sdl::OpenDesktopWindow(title);
+  SDL_Window* window = desktop.window;
   if (!window) Fail("SDL_CreateWindow", SDL_GetError());
-  SDL_ShowWindow(window);
-  SDL_RaiseWindow(window);
+  forms::sdl::ShowFullScreen(desktop);
 
   bool paint = true;
   for (;;) {

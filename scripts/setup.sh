@@ -23,5 +23,7 @@ if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
 echo "Installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
 $as_root apt-get update -q
+# A fresh desktop may still be updating itself: wait for its lock rather
+# than fail.
 # shellcheck disable=SC2086
-$as_root apt-get install -y -q --no-install-recommends $missing
+$as_root apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends $missing

@@ -1,26 +1,76 @@
 #!/bin/sh
-# Sets up, builds and runs every test: the unit and end-to-end tests, then the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the unit and end-to-end tests in the
+# build type a developer runs (RelWithDebInfo) and in the one the package ships
+# (Release), the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz target, and the Windows program under
+# wine. Warnings are errors throughout.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs"
+# In the environment too: the builds that tests and scripts below make of
+# their own (the browser's, the fuzzer's, the Windows one) take it from there.
+export MINDPEEK_WERROR=ON
+# Each folder gets every part this command tests, whatever it was configured
+# with before (by hand, or by a script that builds less).
+everything="-DMINDPEEK_TESTS=ON -DMINDPEEK_BENCH=ON -DMINDPEEK_SANITIZE=OFF -DMINDPEEK_WERROR=ON"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMINDPEEK_SANITIZE=ON
-cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
-# The hundred rounds under LeakSanitizer (the plain build ran them under
+# Fails with one line when a suite this command names has no tests in BUILD.
+has_suites() {  # BUILD LABEL...
+  build=$1
+  shift
+  for label in "$@"; do
+    count=$(ctest --test-dir "$build" --no-tests=error -N -L "^$label\$" | sed -n 's/^Total Tests: //p')
+    if [ "${count:-0}" -eq 0 ]; then
+      echo "test.sh: $build/ has no $label tests" >&2
+      exit 1
+    fi
+  done
+}
+
+# Runs one step and logs how long it took.
+step() {  # NAME COMMAND...
+  name=$1
+  shift
+  started=$(date +%s)
+  "$@"
+  echo "test.sh: $name took $(($(date +%s) - started)) s"
+}
+
+configure_and_build() {  # BUILD CMAKE_OPTION...
+  cmake -S . -B "$@" -G Ninja && cmake --build "$1"
+}
+
+# A desktop build with every test: BUILD TYPE [CTEST_OPTION...]
+desktop() {
+  build=$1
+  type=$2
+  shift 2
+  # shellcheck disable=SC2086
+  step "$build/: configure and build" configure_and_build "$build" -DCMAKE_BUILD_TYPE="$type" $everything
+  has_suites "$build" unit e2e desktops leaks packaging bench-smoke
+  step "$build/: tests" ctest --test-dir "$build" --no-tests=error --output-on-failure -j "$jobs" "$@"
+}
+
+desktop build RelWithDebInfo
+# The package's build type; its tests but the browser's, which builds a site
+# of its own, the same whatever this build's type.
+desktop build-release-test Release -E '^web_e2e$'
+
+step "build-asan/: configure and build" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DMINDPEEK_TESTS=ON -DMINDPEEK_SANITIZE=ON -DMINDPEEK_WERROR=ON
+step "build-asan/: unit tests" \
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L unit
+# The hundred rounds under LeakSanitizer (the plain builds ran them under
 # valgrind).
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -L leaks
+step "build-asan/: leak tests" \
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L leaks
 
 # frmMain under libFuzzer (a clang build of its own): the corpus, then a short
 # fixed run.
-sh tests/fuzz/fuzz.sh
+step "fuzz" sh tests/fuzz/fuzz.sh
 
 # The Windows program, cross-built: its unit tests under wine, then the
 # end-to-end tests against it.
-sh scripts/win32-test.sh
+step "windows" sh scripts/win32-test.sh

@@ -1,12 +1,35 @@
 #!/bin/sh
 # Builds the browser version and runs its end-to-end tests in Debian's headless
 # Chromium (playwright-core from npm, exactly as package-lock.json has it).
+# The face tests run Chromium on machines with other fonts: the font packages
+# they need are downloaded with apt and unpacked into the build folder, never
+# installed, so that nothing else on the machine sees them.
 # Usage: web-test.sh [BUILD_DIR]   (default build-web)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-web}
 case $build in /*) ;; *) build=$here/$build ;; esac
 sh "$here/scripts/web-build.sh" "$build"
+
+font_packages="fonts-noto-mono fonts-liberation2 fonts-noto-core"
+fonts=$build/font-packages
+mkdir -p "$fonts/debs"
+for package in $font_packages; do
+  [ -d "$fonts/$package/usr/share/fonts" ] && continue
+  if ! ls "$fonts/debs/${package}"_*.deb >/dev/null 2>&1; then
+    # A fresh machine may have no package lists yet.
+    (cd "$fonts/debs" && apt-get download "$package" >/dev/null 2>&1) ||
+      { [ "$(id -u)" -eq 0 ] && apt-get update -q >/dev/null &&
+        (cd "$fonts/debs" && apt-get download "$package" >/dev/null 2>&1); } ||
+      { echo "mindpeek: web tests: cannot download $package with apt-get" >&2; exit 1; }
+  fi
+  # One version is enough, should an older download lie beside a newer one.
+  set -- "$fonts/debs/${package}"_*.deb
+  rm -rf "$fonts/$package.part" "$fonts/$package"
+  dpkg-deb -x "$1" "$fonts/$package.part"
+  mv "$fonts/$package.part" "$fonts/$package"
+done
+
 cd "$here/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
-SITE_DIR=$build/site node --test e2e.test.mjs
+SITE_DIR=$build/site MINDPEEK_FONT_PACKAGES=$fonts node --test e2e.test.mjs face.test.mjs site.test.mjs

@@ -1,16 +1,34 @@
 #!/bin/sh
 # Cross-builds the Windows program and its unit tests with MinGW-w64 and runs
 # the tests under wine, in a wine prefix made for this run and removed after;
-# they include making the Windows download (the zip) and unpacking it. When
-# the desktop build (build/, or MINDPEEK_E2E_BUILD) has the end-to-end tests,
-# they are run once more against mindpeek.exe, as unpacked from the zip.
+# they include making the Windows download (the zip) and unpacking it. Then
+# the end-to-end tests of the desktop build (build/, or MINDPEEK_E2E_BUILD)
+# run once more against mindpeek.exe, as unpacked from the zip.
 # Usage: sh scripts/win32-test.sh
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# What the run needs, each missing part named in one line before anything is
+# built.
+missing() {
+  echo "win32-test.sh: $1" >&2
+  exit 1
+}
+command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+  missing "no MinGW-w64 compiler (sh scripts/setup.sh windows installs it)"
+for tool in wine wineserver wineboot; do
+  command -v "$tool" >/dev/null || missing "no $tool (sh scripts/setup.sh test installs wine)"
+done
+e2e_build=${MINDPEEK_E2E_BUILD:-build}
+[ -x "$e2e_build/tests/e2e/mindpeek_e2e" ] ||
+  missing "no end-to-end tests in $e2e_build/ (sh scripts/test.sh builds them)"
+
+# The benchmarks left at their default, whatever an earlier configure set:
+# they turn themselves off, as in a cross build configured with nothing but
+# the toolchain file.
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDPEEK_TESTS=ON -DMINDPEEK_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDPEEK_TESTS=ON -UMINDPEEK_BENCH
 cmake --build build-win32
 
 scratch=$(mktemp -d)
@@ -34,13 +52,23 @@ if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$scratch/wineboot.log" 2>
   cat "$scratch/wineboot.log" >&2
   exit 1
 fi
+# Lucida Console, as Windows has it: the face that stands for it. Wine would
+# take the fixed-pitch face it likes best among those installed (Liberation
+# Mono where fonts-liberation2 is), and the end-to-end tests read the screen
+# with the desktop build's face, DejaVu Sans Mono.
+lucida_console() {  # FAMILY
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Lucida Console' /d "$1" /f \
+    >/dev/null
+}
+lucida_console 'DejaVu Sans Mono'
 # The unit tests only: end-to-end tests that land in this build (the
 # browser's) test nothing of Windows, and the desktop build runs them. Now and
 # then (a few times in ten thousand starts, most often on a young wine server)
 # wine fails to start a test program at all: it ends within 10 ms, before the
 # program prints its first line. A second try tells that apart from a failing
 # test, which fails again.
-ctest --test-dir build-win32 --output-on-failure -j "$jobs" -L unit --repeat until-pass:2
+ctest --test-dir build-win32 --no-tests=error --output-on-failure -j "$jobs" -L unit \
+  --repeat until-pass:2
 
 # The end-to-end tests, against mindpeek.exe. The unit tests' wine server
 # made its desktop without a display, so it goes first: the programs under
@@ -52,26 +80,40 @@ ctest --test-dir build-win32 --output-on-failure -j "$jobs" -L unit --repeat unt
 # the browser site), the system calls of a Linux process (wine's are wine's),
 # and the X server dying under the program (wine's X driver ends the program
 # at once with status 1, but with Xlib's lines in place of the program's own).
+#
+# The fault tests' fontconfig configurations do not decide wine's faces (it
+# keeps every face it has met in its prefix, beside its own): the rows that
+# end for want of a usable face run with a proportional face standing for
+# Lucida Console, the rows that play with DejaVu Sans Mono.
+#
 # The runs without a display come last: they leave wine's server a desktop
 # without one, which every later run under that server would find too.
-e2e_build=${MINDPEEK_E2E_BUILD:-build}
-if [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ]; then
-  wineserver -k 2>/dev/null || true
-  wineserver -w
-  set -- build-win32/tests/win32/zip/unpacked/mindpeek-*-windows-x86_64/mindpeek.exe
-  if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-    echo "win32-test.sh: the unit tests left no unpacked zip with mindpeek.exe: $*" >&2
-    exit 1
-  fi
-  export MINDPEEK_E2E_LAUNCH="wine '$PWD/$1'"
-  # A fatal error shows a message box, which waits for a click: the test hook
-  # closes it as soon as it is drawn, and wine logs the text it showed, which
-  # the fault tests compare with the program's line on stderr.
-  export MINDPEEK_TEST_CLOSE_ERROR_BOX=1 WINEDEBUG=-all,+msgbox
-  not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
-  no_display='^Faults/NoDisplay[.]'
-  ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e -E "$not_windows|$no_display"
-  ctest --test-dir "$e2e_build" --output-on-failure -j 1 -L e2e -R "$no_display"
-else
-  echo "win32-test.sh: no end-to-end tests in $e2e_build/ (build the desktop program first)"
+wineserver -k 2>/dev/null || true
+wineserver -w
+set -- build-win32/tests/win32/zip/unpacked/mindpeek-*-windows-x86_64/mindpeek.exe
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  echo "win32-test.sh: the unit tests left no unpacked zip with mindpeek.exe: $*" >&2
+  exit 1
 fi
+export MINDPEEK_E2E_LAUNCH="wine '$PWD/$1'"
+# A fatal error shows a message box, which waits for a click: the test hook
+# closes it as soon as it is drawn, and wine logs the text it showed, which
+# the fault tests compare with the program's line on stderr.
+export MINDPEEK_TEST_CLOSE_ERROR_BOX=1 WINEDEBUG=-all,+msgbox
+# The desktop's scale under wine is the registry's DPI.
+export MINDPEEK_E2E_SET_DPI="sh '$PWD/tests/win32/set_dpi.sh'"
+not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
+no_face='^Faults/Fonts[.].*/(NoFaceAtAll|OnlyAProportionalFace)'
+no_display='^Faults/NoDisplay[.]'
+e2e() {  # CTEST_OPTION...
+  ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e "$@"
+}
+e2e -E "$not_windows|$no_face|$no_display"
+# Each change of the registry through a wine server of its own, which then
+# ends: the next program under test makes the desktop on its display.
+lucida_console 'DejaVu Sans'
+wineserver -w
+e2e -R "$no_face"
+lucida_console 'DejaVu Sans Mono'
+wineserver -w
+e2e -R "$no_display"

@@ -10,9 +10,16 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "forms/device_scale.h"
 #include "forms/fatal.h"
+#include "forms/sdl/desktop_scale.h"
+#include "forms/sdl/desktop_window.h"
+#include "forms/sdl/device_output.h"
 #include "forms/sdl/sdl_canvas.h"
 
 #if MINDPEEK_HAVE_X11
@@ -138,9 +145,11 @@ XAnswer AskXServer(const char* display) {
   return answer;
 }
 
-// Before SDL opens the display: where SDL would try x11, the X server is asked
-// first. A refusal ends the program with the server's reason, or, where SDL
-// has another driver to try, takes x11 off its list.
+// Before SDL opens the display: where SDL would try x11 first, the X server is
+// asked first. A refusal ends the program with the server's reason, or, where
+// SDL has another driver to try, takes x11 off its list. Where Wayland comes
+// first the X server is left alone: in a Wayland session it is XWayland,
+// which the compositor may start only for the first client that connects.
 void AskTheXServerFirst() {
   const char* display = std::getenv("DISPLAY");
   const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -154,6 +163,7 @@ void AskTheXServerFirst() {
     if (driver == "x11") {
       x11 = true;
     } else if (!driver.empty()) {
+      if (!x11) return;
       others += (others.empty() ? "" : ",") + driver;
     }
     start = end + 1;
@@ -191,17 +201,8 @@ void RequireDisplay() {
   if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   }
-  // Only the desktops the session names are tried, so that a missing one
-  // does not make its client library print warnings of its own.
-  if (!wanted || !*wanted) {
-    std::string drivers;
-    if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) {
-      drivers += drivers.empty() ? "wayland" : ",wayland";
-    }
-    if (drivers.empty())
-      Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (!ChooseDesktopDrivers()) {
+    Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
 #endif
 #if MINDPEEK_HAVE_X11
@@ -398,15 +399,70 @@ void StopKeyReleases(SDL_Window* window) {
 }  // namespace
 
 struct SdlBackend::Impl {
+  DesktopWindow desktop;
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
+  // The screens' logical pixels to the canvas's device pixels.
+  DeviceScale scale;
+  LogicalCanvas<SdlCanvas> Logical() const { return {*canvas, scale}; }
+  // Where the desktop scales the window itself (Wayland); else the canvas
+  // shows itself.
+  std::unique_ptr<DeviceOutput> output;
 
-  void Present() { canvas->Present(window); }
+  // The pictures as the screens gave them, and where they put them, until
+  // the scale is final: on Wayland a window learns its output's scale only
+  // once it is shown there (SDL first gives it the largest of all outputs').
+  struct Waiting {
+    Image image;
+    std::optional<std::tuple<int, int, bool>> place;
+  };
+  std::vector<Waiting> waiting;
+  bool settled = false;
+
+  // The scale is final: the window is shown, at its size. Nothing has been
+  // drawn yet.
+  void Settle() {
+    if (settled) return;
+    settled = true;
+    scale = DesktopScale(window);
+    for (size_t id = 0; id < waiting.size(); ++id) {
+      Logical().AddPicture(waiting[id].image);
+      if (const auto& place = waiting[id].place) {
+        const auto [left, top, visible] = *place;
+        Logical().PlacePicture(static_cast<int>(id), left, top, visible);
+      }
+    }
+    waiting.clear();
+  }
+
+  void Present() {
+    Settle();  // for a caller that never showed the window
+    if (output) {
+      output->Show(*canvas);
+    } else {
+      canvas->Present(window);
+    }
+  }
 
   void FollowWindowSize() {
     int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &width, &height);
     canvas->Resize(width, height);
+  }
+
+  // Events give positions in units of the window's size; the desktop may
+  // have several device pixels to each (Wayland at scale 2).
+  double LogicalX(int x) const {
+    int width = 0, pixels = 0;
+    SDL_GetWindowSize(window, &width, nullptr);
+    SDL_GetWindowSizeInPixels(window, &pixels, nullptr);
+    return scale.ToLogical(width > 0 ? static_cast<double>(x) * pixels / width : x);
+  }
+  double LogicalY(int y) const {
+    int height = 0, pixels = 0;
+    SDL_GetWindowSize(window, nullptr, &height);
+    SDL_GetWindowSizeInPixels(window, nullptr, &pixels);
+    return scale.ToLogical(height > 0 ? static_cast<double>(y) * pixels / height : y);
   }
 };
 
@@ -421,23 +477,12 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
 #endif
   RequireDisplay();
   const char* driver = SDL_GetCurrentVideoDriver();
-  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-  if (Is(driver, "x11")) {
-    // Plain X11 shared memory: no OpenGL start-up, a fraction of the memory.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
-  // A borderless maximised window is not maximised under every Wayland shell;
-  // full-screen-desktop covers the output there.
-  flags |= Is(driver, "wayland") ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_MAXIMIZED;
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // No pointer grab while a button is down: X already sends the release to
   // the window that had the press, and SDL's grab costs two round trips to
   // the X server for every click, which a storm of clicks turns into seconds.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-
-  SDL_Rect bounds{0, 0, 1024, 768};
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
-  impl_->window = SDL_CreateWindow(options.caption, bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  impl_->desktop = OpenDesktopWindow(options.caption);
+  impl_->window = impl_->desktop.window;
   if (!impl_->window) Die("cannot create the window", SDL_GetError());
 #if MINDPEEK_HAVE_X11
   if (Is(driver, "x11")) XSetIOErrorHandler(DisplayLost);
@@ -450,14 +495,23 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   SDL_StopTextInput();
 
   // On X11 the canvas is the window's shared-memory surface itself: one
-  // full-screen buffer less, and nothing to copy before it is shown.
+  // full-screen buffer less, and nothing to copy before it is shown. Made
+  // before the window is shown, it is the monitor's size already; should the
+  // desktop give another, Show takes the new surface before anything is drawn.
+  // Either way it holds the window's device pixels. On Wayland the window's
+  // own surface has a pixel per unit of the window's size, which the desktop
+  // enlarges at a scale above 1, so the canvas is shown through a renderer at
+  // the drawable's size: right whatever scale the output turns out to have.
+  impl_->scale = DesktopScale(impl_->window);
   int width = 0, height = 0;
-  SDL_GetWindowSize(impl_->window, &width, &height);
+  SDL_GetWindowSizeInPixels(impl_->window, &width, &height);
   impl_->canvas = Is(driver, "x11") ? std::make_unique<SdlCanvas>(impl_->window, *font)
                                     : std::make_unique<SdlCanvas>(width, height, *font);
+  if (Is(driver, "wayland")) impl_->output = std::make_unique<DeviceOutput>(impl_->window);
 }
 
 SdlBackend::~SdlBackend() {
+  impl_->output.reset();
   impl_->canvas.reset();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   TTF_Quit();
@@ -465,35 +519,43 @@ SdlBackend::~SdlBackend() {
 }
 
 double SdlBackend::ClientWidth() const {
-  return impl_->canvas->Width();
+  return impl_->Logical().Width();
 }
 double SdlBackend::ClientHeight() const {
-  return impl_->canvas->Height();
+  return impl_->Logical().Height();
 }
 
 void SdlBackend::Show() {
-  SDL_ShowWindow(impl_->window);
-  SDL_RaiseWindow(impl_->window);
+  ShowFullScreen(impl_->desktop);
   impl_->FollowWindowSize();
+  impl_->Settle();
 }
 
 void SdlBackend::Clear(Color color) {
   impl_->canvas->Clear(color);
 }
 TextExtent SdlBackend::MeasureText(std::string_view utf8, double points) {
-  return impl_->canvas->MeasureText(utf8, points);
+  return impl_->Logical().MeasureText(utf8, points);
 }
 void SdlBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  impl_->canvas->DrawText(x, y, utf8, points, color);
+  impl_->Logical().DrawText(x, y, utf8, points, color);
 }
 void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
-  impl_->canvas->FillRect(x, y, width, height, color);
+  impl_->Logical().FillRect(x, y, width, height, color);
 }
 void SdlBackend::AddPicture(const Image& image) {
-  impl_->canvas->AddPicture(image);
+  if (!impl_->settled) {
+    impl_->waiting.push_back({image, std::nullopt});
+    return;
+  }
+  impl_->Logical().AddPicture(image);
 }
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
-  impl_->canvas->PlacePicture(id, left, top, visible);
+  if (!impl_->settled) {
+    impl_->waiting.at(static_cast<size_t>(id)).place = std::make_tuple(left, top, visible);
+    return;
+  }
+  impl_->Logical().PlacePicture(id, left, top, visible);
 }
 
 void SdlBackend::Present() {
@@ -526,10 +588,10 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         form.RaiseKeyDown(events, input.key, input.shift);
         break;
       case Inputs::Kind::kPress:
-        form.RaiseMouseDown(input.x, input.y);
+        form.RaiseMouseDown(impl_->LogicalX(input.x), impl_->LogicalY(input.y));
         break;
       case Inputs::Kind::kRelease:
-        form.RaiseMouseUp(events, input.x, input.y);
+        form.RaiseMouseUp(events, impl_->LogicalX(input.x), impl_->LogicalY(input.y));
         break;
       case Inputs::Kind::kResized:
         impl_->FollowWindowSize();

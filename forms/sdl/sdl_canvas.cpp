@@ -529,6 +529,26 @@ void SdlCanvas::Compose(SDL_Surface* target) const {
   }
 }
 
+const SDL_Surface* SdlCanvas::WithPictures() {
+  Lay();
+  return canvas_;
+}
+
+SDL_Rect SdlCanvas::TakeChangedSpan() {
+  Lay();
+  SDL_Rect span{0, 0, 0, 0};
+  for (const Area& area : changed_.Exact(true)) {
+    const SDL_Rect rect{area.x, area.y, area.w, area.h};
+    if (span.w == 0) {
+      span = rect;
+    } else {
+      SDL_UnionRect(&span, &rect, &span);
+    }
+  }
+  changed_.SetAll(false);
+  return span;
+}
+
 // Nothing is known of what the canvas holds beyond `drawn`, and all of it is
 // to be shown again.
 void SdlCanvas::ResetTiles(bool drawn) {

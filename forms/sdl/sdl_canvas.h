@@ -53,6 +53,14 @@ class SdlCanvas {
   // Copies the canvas to `target` and lays the visible pictures over it
   // (a canvas of its own only).
   void Compose(SDL_Surface* target) const;
+  // The canvas itself with the visible pictures laid over it, as the screen
+  // must show it, until the next call that draws (a canvas of its own only):
+  // what Compose would copy, without the copy.
+  const SDL_Surface* WithPictures();
+  // The smallest rectangle that holds what changed in WithPictures since the
+  // last call (all of it at first, or after a size change); empty when
+  // nothing did. For a caller that shows the canvas itself.
+  SDL_Rect TakeChangedSpan();
   // Shows the canvas with the pictures over it in `window`, the canvas's own
   // window or any other. Only what changed since the last present to the
   // same window is sent. Dies with a clear line if SDL cannot show it.

@@ -4,6 +4,7 @@
 #include "forms/web/web_backend.h"
 
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <utility>
@@ -21,7 +22,7 @@ namespace {
 // draws in CSS pixels, which is what every layout measures in.
 EM_JS(void, mindpeek_open_page, (const char* title), {
   var page = {canvas: document.createElement("canvas"), pictures: [], width: 0, height: 0,
-              ratio: 0, px: -1, ascent: 0};
+              ratio: 0, px: -1, ascent: 0, family: ""};
   Module.mindpeekPage = page;
   document.title = UTF8ToString(title);
   document.body.style.margin = "0";
@@ -52,11 +53,11 @@ EM_JS(void, mindpeek_open_page, (const char* title), {
     canvas.height = Math.round(height * ratio);
     canvas.style.width = width + "px";
     canvas.style.height = height + "px";
+    // A canvas without alpha starts, and restarts at every new size, opaque
+    // black: only what was drawn before needs putting back.
     var ctx = page.ctx;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = "#000";
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
     if (kept) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.imageSmoothingEnabled = false;
       ctx.drawImage(kept, 0, 0, page.width * ratio, page.height * ratio);
     }
@@ -72,7 +73,7 @@ EM_JS(void, mindpeek_open_page, (const char* title), {
   // the face below it, on a whole pixel so that the glyphs stay sharp.
   page.font = function(px) {
     if (page.px == px) return;
-    page.ctx.font = px + "px \"Lucida Console\", monospace";
+    page.ctx.font = px + "px " + page.family;
     page.px = px;
     page.ascent = Math.round(page.ctx.measureText("A").fontBoundingBoxAscent);
   };
@@ -128,35 +129,73 @@ EM_JS(void, mindpeek_draw_text,
 });
 
 // A picture is an image element above the canvas, hidden until placed
-// visible.
+// visible. The elements, and with them the loading of their files, wait
+// until the first screen is up: the first screen shows no picture, and its
+// start should share the network and the page with nothing.
 EM_JS(void, mindpeek_add_picture, (const char* file, int width, int height), {
-  var picture = document.createElement("img");
-  picture.src = UTF8ToString(file);
-  picture.width = width;
-  picture.height = height;
-  picture.alt = "";
-  picture.draggable = false;
-  picture.style.cssText =
-      "position:fixed;left:0;top:0;display:none;image-rendering:pixelated;user-select:none";
-  document.body.appendChild(picture);
-  Module.mindpeekPage.pictures.push(picture);
+  var page = Module.mindpeekPage;
+  page.pictures.push({file: UTF8ToString(file), width: width, height: height});
+  page.picture = function(id) {
+    var picture = page.pictures[id];
+    if (picture instanceof HTMLImageElement) return picture;
+    var made = document.createElement("img");
+    made.src = picture.file;
+    made.width = picture.width;
+    made.height = picture.height;
+    made.alt = "";
+    made.draggable = false;
+    made.style.cssText = "position:fixed;display:none;image-rendering:pixelated;user-select:none";
+    document.body.appendChild(made);
+    return page.pictures[id] = made;
+  };
+});
+
+EM_JS(void, mindpeek_load_pictures, (), {
+  var page = Module.mindpeekPage;
+  page.pictures.forEach(function(picture, id) { page.picture(id); });
 });
 
 EM_JS(void, mindpeek_place_picture, (int id, int left, int top, int visible), {
-  var picture = Module.mindpeekPage.pictures[id];
+  var picture = Module.mindpeekPage.picture(id);
   picture.style.left = left + "px";
   picture.style.top = top + "px";
   picture.style.display = visible ? "block" : "none";
 });
 
-EM_JS(void, mindpeek_mark_first_screen, (), { performance.mark("mindpeek:first-screen"); });
+// Hands the backend to mindpeek_face_ready once the face to draw in is
+// known. Without a face the trick is not drawn at all: one line takes the
+// canvas's place and goes to the console.
+EM_JS(void, mindpeek_await_face, (void* backend), {
+  Module.mindpeekFace.then(function(family) {
+    var page = Module.mindpeekPage;
+    page.family = family;
+    page.px = -1;
+    page.canvas.dataset.face = family;
+    _mindpeek_face_ready(backend);
+  }, function(error) {
+    var line = "mindpeek: " + error.message;
+    console.error(line);
+    var page = Module.mindpeekPage;
+    var note = document.createElement("p");
+    note.textContent = line;
+    note.style.cssText = "position:fixed;left:0;top:0;margin:8px;color:#fff;font:16px sans-serif";
+    page.canvas.replaceWith(note);
+  });
+});
+
+// The moment the first screen is drawn, on the page's timeline and as an
+// event on the window, for whatever the page does once the start is over.
+EM_JS(void, mindpeek_mark_first_screen, (), {
+  performance.mark("mindpeek:first-screen");
+  dispatchEvent(new Event("mindpeek:first-screen"));
+});
 
 // A browser lets a script close only a window that a script opened; any other
 // page stays open, black and empty.
 EM_JS(void, mindpeek_close_page, (), {
   var page = Module.mindpeekPage;
   page.canvas.remove();
-  page.pictures.forEach(function(picture) { picture.remove(); });
+  page.pictures.forEach(function(picture) { if (picture.remove) picture.remove(); });
   page.pictures = [];
   window.close();
 });
@@ -205,6 +244,10 @@ void Listen(void* backend) {
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void mindpeek_face_ready(void* backend) {
+  static_cast<forms::web::WebBackend*>(backend)->Begin();
+}
+
 namespace forms::web {
 
 WebBackend::WebBackend(PageOptions options) : options_(std::move(options)) {
@@ -227,9 +270,15 @@ void WebBackend::Clear(Color color) {
 }
 
 TextExtent WebBackend::MeasureText(std::string_view utf8, double points) {
-  auto [height, fresh] = lineHeights_.try_emplace(points, 0.0);
-  if (fresh) height->second = mindpeek_line_height(points * kPixelsPerPoint);
-  return {mindpeek_text_width(utf8.data(), Length(utf8), points * kPixelsPerPoint), height->second};
+  const double px = points * kPixelsPerPoint;
+  auto [size, fresh] = measured_.try_emplace(points);
+  Measured& measured = size->second;
+  if (fresh) measured.lineHeight = mindpeek_line_height(px);
+  auto width = measured.widths.find(utf8);
+  if (width == measured.widths.end()) {
+    width = measured.widths.emplace(utf8, mindpeek_text_width(utf8.data(), Length(utf8), px)).first;
+  }
+  return {width->second, measured.lineHeight};
 }
 
 void WebBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
@@ -254,7 +303,11 @@ void WebBackend::PlacePicture(int id, int left, int top, bool visible) {
 void WebBackend::Start(Form& form, FormEvents& events) {
   form_ = &form;
   events_ = &events;
-  form.RaiseLoad(events);
+  mindpeek_await_face(this);
+}
+
+void WebBackend::Begin() {
+  form_->RaiseLoad(*events_);
   Present();
   if (!closed_) Listen(this);
 }
@@ -281,8 +334,10 @@ void WebBackend::Present() {
     Close();
     return;
   }
-  if (!presented_) mindpeek_mark_first_screen();
+  if (presented_) return;
   presented_ = true;
+  mindpeek_mark_first_screen();
+  mindpeek_load_pictures();
 }
 
 void WebBackend::Close() {

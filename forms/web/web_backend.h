@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,10 +39,12 @@ class WebBackend final : public Backend {
   void AddPicture(const Image& image) override;
   void PlacePicture(int id, int left, int top, bool visible) override;
 
-  // Raises Load, then hands every later key press and click of the page to
-  // `form`, one handler at a time, until the form ends. Returns at once; both
-  // objects must outlive the page.
+  // Once the face to draw in is ready, raises Load, then hands every later
+  // key press and click of the page to `form`, one handler at a time, until
+  // the form ends. Returns at once; both objects must outlive the page.
   void Start(Form& form, FormEvents& events);
+  // Called by the page when the face is ready: the rest of Start.
+  void Begin();
 
   // Called by the page's event listeners.
   void KeyDown(std::int16_t keyCode, int shift);
@@ -50,15 +53,22 @@ class WebBackend final : public Backend {
 
  private:
   // After every handler: the first time, marks the moment the first screen
-  // was drawn; once the form has ended, takes the program off the page.
+  // was drawn and sets the pictures loading; once the form has ended, takes
+  // the program off the page.
   void Present();
   void Close();
 
   PageOptions options_;
   Form* form_ = nullptr;
   FormEvents* events_ = nullptr;
-  // Line heights by font size: they belong to the face, not to the text.
-  std::map<double, double> lineHeights_;
+  // What the page measured, by font size: the line height belongs to the
+  // face, the widths to the texts. The screens ask for the same texts' sizes
+  // many times over, and each answer would cost the page a measurement.
+  struct Measured {
+    double lineHeight = 0.0;
+    std::map<std::string, double, std::less<>> widths;
+  };
+  std::map<double, Measured> measured_;
   std::size_t pictureCount_ = 0;
   bool presented_ = false;
   bool closed_ = false;

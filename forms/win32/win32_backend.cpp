@@ -1,6 +1,7 @@
 // The window, the message loop and the painting of the canvas.
 #include "forms/win32/win32_backend.h"
 
+#include "forms/device_scale.h"
 #include "forms/fatal.h"
 #include "forms/win32/win32_api.h"
 #include "forms/win32/win32_canvas.h"
@@ -11,11 +12,26 @@ namespace {
 
 constexpr const wchar_t* kWindowClass = L"MindpeekForm";
 
-int ScreenDpi() {
+// The canvas measures points at the logical 96 dpi; the desktop's scale
+// enlarges them to the device size.
+constexpr int kLogicalDpi = 96;
+
+// The dots per inch of the monitor `window` is on: the program is aware of
+// each monitor's DPI (its manifest says so), so Windows draws its pixels as
+// they are instead of stretching them. Windows before 10 (1607) has no
+// GetDpiForWindow and one DPI for the whole screen.
+int WindowDpi(HWND window) {
+  using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+  if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+    if (const auto forWindow = reinterpret_cast<GetDpiForWindowCall>(
+            reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))) {
+      if (const UINT dpi = forWindow(window); dpi > 0) return static_cast<int>(dpi);
+    }
+  }
   HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : kLogicalDpi;
   if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
+  return dpi > 0 ? dpi : kLogicalDpi;
 }
 
 int Modifiers() {
@@ -37,6 +53,9 @@ double MouseY(LPARAM lParam) {
 struct Win32Backend::Impl {
   HWND window = nullptr;
   std::unique_ptr<Canvas> canvas;
+  // The screens' logical pixels to the canvas's device pixels.
+  DeviceScale scale;
+  LogicalCanvas<Canvas> Logical() const { return {*canvas, scale}; }
   Form* form = nullptr;
   FormEvents* events = nullptr;
   bool closed = false;
@@ -137,11 +156,16 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_LBUTTONDOWN:
       SetCapture(window);
-      if (delivering) form->RaiseMouseDown(MouseX(lParam), MouseY(lParam));
+      if (delivering) {
+        form->RaiseMouseDown(scale.ToLogical(MouseX(lParam)), scale.ToLogical(MouseY(lParam)));
+      }
       return 0;
     case WM_LBUTTONUP:
       ReleaseCapture();
-      if (delivering) form->RaiseMouseUp(*events, MouseX(lParam), MouseY(lParam));
+      if (delivering) {
+        form->RaiseMouseUp(*events, scale.ToLogical(MouseX(lParam)),
+                           scale.ToLogical(MouseY(lParam)));
+      }
       return 0;
     case WM_CLOSE:
       // Closed by the system (Alt+F4, the task list): the program ends with
@@ -178,7 +202,7 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
 
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  impl_->canvas = std::make_unique<Canvas>(width, height, ScreenDpi());
+  impl_->canvas = std::make_unique<Canvas>(width, height, kLogicalDpi);
   if (const auto problem = impl_->canvas->FaceProblem(Form::kDesignFontSize)) {
     Die("no usable font", problem->c_str());
   }
@@ -190,6 +214,7 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
   // Where a window cannot be made, there is no display to show it on (wine
   // without an X server says "Invalid window handle": no desktop window).
   if (!impl_->window) Die("cannot open the display", FailedCall("CreateWindowExW").c_str());
+  impl_->scale = DeviceScale::FromDpi(WindowDpi(impl_->window));
   impl_->FollowClientSize();
 }
 
@@ -198,10 +223,10 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
 Win32Backend::~Win32Backend() = default;
 
 double Win32Backend::ClientWidth() const {
-  return impl_->canvas->Width();
+  return impl_->Logical().Width();
 }
 double Win32Backend::ClientHeight() const {
-  return impl_->canvas->Height();
+  return impl_->Logical().Height();
 }
 
 // The window takes its maximised place at once, still hidden, so the size is
@@ -220,19 +245,19 @@ void Win32Backend::Clear(Color color) {
   impl_->canvas->Clear(color);
 }
 TextExtent Win32Backend::MeasureText(std::string_view utf8, double points) {
-  return impl_->canvas->MeasureText(utf8, points);
+  return impl_->Logical().MeasureText(utf8, points);
 }
 void Win32Backend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  impl_->canvas->DrawText(x, y, utf8, points, color);
+  impl_->Logical().DrawText(x, y, utf8, points, color);
 }
 void Win32Backend::FillRect(int x, int y, int width, int height, Color color) {
-  impl_->canvas->FillRect(x, y, width, height, color);
+  impl_->Logical().FillRect(x, y, width, height, color);
 }
 void Win32Backend::AddPicture(const Image& image) {
-  impl_->canvas->AddPicture(image);
+  impl_->Logical().AddPicture(image);
 }
 void Win32Backend::PlacePicture(int id, int left, int top, bool visible) {
-  impl_->canvas->PlacePicture(id, left, top, visible);
+  impl_->Logical().PlacePicture(id, left, top, visible);
 }
 
 int Win32Backend::Run(Form& form, FormEvents& events) {

@@ -23,6 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const std::string kCreditLine = "Фокус для одного зрителя, версия 1.0";
+constexpr double kCreditPoints = 8.25;
 const std::array<std::string, 4> kIntroLines = {
     "Intel встраивают в компьютеры",
     "нейроинтерфейс. Не верите?",
@@ -243,11 +245,15 @@ TEST(Intro, FillsTheScreenWithFourCentredLinesAndADimCredit) {
   const std::vector<Rect> lines = InkLines(intro, intro.area);
   ASSERT_EQ(lines.size(), 1 + kIntroLines.size()) << "the credit and four lines, nothing else";
 
+  // The credit is printed at the window's corner: its ink lies where the
+  // program's face puts the ink of that text drawn at (0, 0).
   const Rect credit = lines[0];
-  EXPECT_LE(credit.x, 2);
-  EXPECT_LE(credit.y, 4);
-  EXPECT_LT(credit.Right(), kScreenWidth / 2) << "the credit stays in the top-left corner";
-  EXPECT_LT(credit.Bottom(), 20);
+  const Rect creditInk = InkMask(intro, credit, 0).Bounds();  // dim, so no floor
+  const Rect faceInk = glyphs.Render(kCreditLine, kCreditPoints).ink.area;
+  EXPECT_LE(std::abs(creditInk.x - faceInk.x), 1) << "the credit starts at the left edge";
+  EXPECT_LE(std::abs(creditInk.y - faceInk.y), 1) << "the credit starts at the top edge";
+  EXPECT_LE(std::abs(creditInk.w - faceInk.w), 2) << "the credit is as wide as its text";
+  EXPECT_LE(std::abs(creditInk.h - faceInk.h), 2) << "the credit is as high as its text";
   long nearDim = 0;
   for (int y = credit.y; y < credit.Bottom(); ++y) {
     for (int x = credit.x; x < credit.Right(); ++x) {

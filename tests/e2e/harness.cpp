@@ -187,26 +187,30 @@ XServer::XServer(const ServerOptions& options) {
   posix_spawn_file_actions_adddup2(&actions, writeEnd, kReadyFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, kReadyFd + 1);
 
-  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) +
+  const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) +
                              "x" + std::to_string(options.depth);
   // -wr: a white root, so that a window that never paints does not pass for
   // the program's black.
-  std::vector<const char*> argv = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
-                                   screen.c_str(), "-nolisten",  "tcp", "-noreset", "-wr"};
-  if (!options.authority.empty()) {
-    argv.push_back("-auth");
-    argv.push_back(options.authority.c_str());
+  std::vector<std::string> command = options.command;
+  if (command.empty()) {
+    command = {"Xvfb", "-displayfd", "3",   "-screen",  "0",
+               screen, "-nolisten",  "tcp", "-noreset", "-wr"};
+    if (!options.authority.empty()) {
+      command.push_back("-auth");
+      command.push_back(options.authority);
+    }
   }
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const int spawned =
-      posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ);
+  const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (writeEnd != ready[1]) close(writeEnd);
   close(ready[1]);
   if (spawned != 0) {
     close(ready[0]);
     errno = spawned;
-    FailErrno("cannot start Xvfb");
+    FailErrno("cannot start " + command[0]);
   }
 
   // The server writes its display number once it accepts connections.
@@ -220,7 +224,7 @@ XServer::XServer(const ServerOptions& options) {
     number += c;
   }
   close(ready[0]);
-  if (number.empty()) Fail("Xvfb did not start: " + ReadAll(logFd_));
+  if (number.empty()) Fail(command[0] + " did not start: " + ReadAll(logFd_));
   name_ = ":" + number;
 
   XSetErrorHandler(IgnoreXError);
@@ -240,6 +244,11 @@ XServer::XServer(const ServerOptions& options) {
   }
 }
 
+Rect XServer::Screen() const {
+  const int screen = DefaultScreen(display_);
+  return Rect{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
 XServer::~XServer() {
   if (display_) XCloseDisplay(display_);
   if (pid_ > 0) {
@@ -250,16 +259,30 @@ XServer::~XServer() {
   if (logFd_ >= 0) close(logFd_);
 }
 
-Program::Program(const std::string& command, const std::string& display) {
+Program::Program(const std::string& command, const std::string& display,
+                 const std::vector<std::string>& environment) {
   stderrFd_ = NewLog("program-stderr");
-  // The program must find our server and no other display.
+  // The program must find our server and no other display; a later entry of
+  // the same name wins.
+  const auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+  std::vector<std::string> added;
+  for (const std::string& entry : environment) {
+    std::erase_if(added, [&](const std::string& a) { return name(a) == name(entry); });
+    added.push_back(entry);
+  }
+  if (std::none_of(added.begin(), added.end(), [&](auto& a) { return name(a) == "DISPLAY="; })) {
+    added.push_back("DISPLAY=" + display);
+  }
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry(*e);
-    if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+    if (name(entry) == "WAYLAND_DISPLAY=" ||
+        std::any_of(added.begin(), added.end(), [&](auto& a) { return name(a) == name(entry); })) {
+      continue;
+    }
     env.push_back(entry);
   }
-  env.push_back("DISPLAY=" + display);
+  env.insert(env.end(), added.begin(), added.end());
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -332,8 +355,65 @@ std::string LaunchCommand() {
   return quoted + "'";
 }
 
+DesktopDpi::DesktopDpi(const std::string& display, int dpi) : display_(display), dpi_(dpi) {
+  if (dpi_ == 0) return;
+  if (const int status = Set(dpi_); status != 0) {
+    Fail("setting the desktop's DPI to " + std::to_string(dpi_) + " failed with status " +
+         std::to_string(status));
+  }
+}
+
+DesktopDpi::~DesktopDpi() {
+  if (dpi_ != 0) Set(96);
+}
+
+int DesktopDpi::Set(int dpi) const {
+  const char* set = std::getenv("MINDPEEK_E2E_SET_DPI");
+  const std::string command =
+      set && *set ? std::string(set) + " " + std::to_string(dpi)
+                  : "printf 'Xft.dpi: " + std::to_string(dpi) + "\\n' | xrdb -merge";
+  Program setter(command, display_);
+  const std::optional<int> status = setter.WaitExit(milliseconds(30000));
+  return status ? *status : -1;
+}
+
+Window FindViewable(Display* display, const std::string& title) {
+  std::vector<Window> pending = {DefaultRootWindow(display)};
+  while (!pending.empty()) {
+    const Window window = pending.back();
+    pending.pop_back();
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) continue;
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display, children[i], &attributes) ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+      if (HasTitle(display, children[i], title.c_str())) {
+        const Window found = children[i];
+        XFree(children);
+        return found;
+      }
+      pending.push_back(children[i]);
+    }
+    if (children) XFree(children);
+  }
+  return None;
+}
+
 Session::Session(const std::string& launch, const ServerOptions& server)
-    : server_(server), program_(launch, server_.Name()) {}
+    : Session(server, nullptr, launch) {}
+
+Session::Session(const ServerOptions& server, const DesktopMaker& desktop,
+                 const std::string& launch)
+    : server_(server),
+      dpi_(server_.Name(), server.dpi),
+      desktop_(desktop ? desktop(server_) : nullptr),
+      program_(desktop_ ? desktop_->ProgramCommand(launch) : launch, server_.Name(),
+               desktop_ ? desktop_->ProgramEnvironment() : std::vector<std::string>{}) {}
 
 Session::~Session() = default;
 
@@ -344,24 +424,9 @@ void Session::FailIfEnded(const std::string& what) {
 }
 
 Window Session::WaitForWindow(milliseconds timeout) {
-  Display* display = X();
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = None;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count && found == None; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && HasTitle(display, children[i], "Mindpeek")) {
-          found = children[i];
-        }
-      }
-      if (children) XFree(children);
-    }
-    if (found != None) return found;
+    if (const Window found = FindViewable(X(), "Mindpeek"); found != None) return found;
     FailIfEnded("waiting for its window");
     if (Remaining(deadline) == 0) Fail("no viewable window titled Mindpeek appeared");
     std::this_thread::sleep_for(kPollInterval);
@@ -378,9 +443,18 @@ Rect Session::Geometry(Window window) const {
 }
 
 Shot Session::Grab(const Rect& area) const {
+  return server_.Grab(area);
+}
+
+void XServer::MovePointer(int x, int y) const {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XSync(display_, False);
+}
+
+Shot XServer::Grab(const Rect& area) const {
   XImage* image =
-      XGetImage(X(), DefaultRootWindow(X()), area.x, area.y, static_cast<unsigned>(area.w),
-                static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
+      XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
+                static_cast<unsigned>(area.w), static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
   if (!image) Fail("cannot read the screen");
   Shot shot{area, std::vector<Rgb>(static_cast<std::size_t>(area.w) * area.h)};
   const int rs = Shift(image->red_mask), gs = Shift(image->green_mask),
@@ -420,10 +494,12 @@ Shot Session::WaitForScreen(const std::function<bool(const Shot&)>& ready, const
 
 Shot Session::WaitForFirstPaint() {
   window_ = WaitForWindow();
+  const Rect screen = Screen();
   const Shot painted = WaitForScreen(
-      [](const Shot& s) {
-        return !(s.At(kScreenWidth - 1, 0) == kWhite) && !(s.At(0, kScreenHeight - 1) == kWhite) &&
-               !(s.At(kScreenWidth - 1, kScreenHeight - 1) == kWhite);
+      [&](const Shot& s) {
+        const int right = screen.Right() - 1, bottom = screen.Bottom() - 1;
+        return !(s.At(right, 0) == kWhite) && !(s.At(0, bottom) == kWhite) &&
+               !(s.At(right, bottom) == kWhite);
       },
       "the window's first paint");
   return Settle(painted);

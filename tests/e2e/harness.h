@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -81,8 +82,10 @@ struct Difference {
 Difference Compare(const Shot& a, const Shot& b);
 std::string Describe(const Difference& d);
 
-// How a private X server is started: 24 bits of colour and open to every
-// local client unless a test asks otherwise.
+// How a private X server is started: Xvfb of the screen size with 24 bits of
+// colour, open to every local client, unless a test asks otherwise; or
+// another server's command line, which must take "-displayfd 3" (e.g. Xorg
+// with the dummy driver, for several monitors).
 struct ServerOptions {
   int depth = 24;
   // Where set, the server only lets in clients that know this cookie
@@ -90,10 +93,16 @@ struct ServerOptions {
   // caller writes; the harness's own connection gives the cookie.
   std::string authority = {};
   std::string cookie = {};
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  std::vector<std::string> command = {};
+  // The DPI the desktop names for its programs (DesktopDpi); 0: none, as on a
+  // bare X server.
+  int dpi = 0;
 };
 
-// A private X server of the screen size, on a display number it picks itself
-// (-displayfd), so that parallel tests never meet.
+// A private X server, on a display number it picks itself (-displayfd), so
+// that parallel tests never meet.
 class XServer {
  public:
   explicit XServer(const ServerOptions& options = {});
@@ -103,6 +112,11 @@ class XServer {
 
   const std::string& Name() const { return name_; }
   Display* Connection() const { return display_; }
+  // The whole screen, as the server has it now.
+  Rect Screen() const;
+  Shot Grab(const Rect& area) const;
+  // Moves the pointer there through XTest, once the server has done so.
+  void MovePointer(int x, int y) const;
 
  private:
   pid_t pid_ = -1;
@@ -112,9 +126,12 @@ class XServer {
 };
 
 // A program started through /bin/sh with DISPLAY set; its stderr is kept.
+// `environment` entries ("NAME=value") are added, replacing any of the same
+// name.
 class Program {
  public:
-  Program(const std::string& command, const std::string& display);
+  Program(const std::string& command, const std::string& display,
+          const std::vector<std::string>& environment = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -140,14 +157,54 @@ class Program {
 // binary that this build made.
 std::string LaunchCommand();
 
+// The DPI that the desktop on `display` names while this lives: Xft.dpi in
+// the X server's resources (`xrdb -merge`), or whatever MINDPEEK_E2E_SET_DPI
+// does, a command that takes the DPI as its last word (for wine: its
+// registry's LogPixels). Set back to 96 at the end, since such a command may
+// change more than the test's own X server. Nothing is set for 0.
+class DesktopDpi {
+ public:
+  DesktopDpi(const std::string& display, int dpi);
+  ~DesktopDpi();
+  DesktopDpi(const DesktopDpi&) = delete;
+  DesktopDpi& operator=(const DesktopDpi&) = delete;
+
+ private:
+  // The command's exit status.
+  int Set(int dpi) const;
+
+  std::string display_;
+  int dpi_;
+};
+
+// What runs on the X server before the program, for as long as the program
+// runs: window managers, panels, compositors.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // Entries the program's environment gets on this desktop ("NAME=value").
+  virtual std::vector<std::string> ProgramEnvironment() const { return {}; }
+  // The command that starts the program on this desktop (e.g. as its user).
+  virtual std::string ProgramCommand(const std::string& launch) const { return launch; }
+};
+using DesktopMaker = std::function<std::unique_ptr<Desktop>(XServer&)>;
+
+// A viewable window titled `title` anywhere in the tree under the root (a
+// window manager puts its clients into frames of its own), or None.
+Window FindViewable(Display* display, const std::string& title);
+
 // One run of the program on its own X server.
 class Session {
  public:
   explicit Session(const std::string& launch = LaunchCommand(), const ServerOptions& server = {});
+  // The program started once `desktop` (if any) is up on a server made so.
+  Session(const ServerOptions& server, const DesktopMaker& desktop,
+          const std::string& launch = LaunchCommand());
   ~Session();
 
   Program& Prog() { return program_; }
   Display* X() const { return server_.Connection(); }
+  XServer& Server() { return server_; }
 
   // The program's top-level window, once it is viewable; fails if the program
   // ends first.
@@ -155,7 +212,8 @@ class Session {
   // Where `window` lies on the screen.
   Rect Geometry(Window window) const;
 
-  Shot Grab() const { return Grab(Rect{0, 0, kScreenWidth, kScreenHeight}); }
+  Rect Screen() const { return server_.Screen(); }
+  Shot Grab() const { return Grab(Screen()); }
   Shot Grab(const Rect& area) const;
   // Grabs the screen every few milliseconds until `ready` holds.
   Shot WaitForScreen(const std::function<bool(const Shot&)>& ready, const std::string& what,
@@ -195,6 +253,8 @@ class Session {
   void FailIfEnded(const std::string& what);
 
   XServer server_;
+  DesktopDpi dpi_;
+  std::unique_ptr<Desktop> desktop_;
   Program program_;
   Window window_ = None;
 };

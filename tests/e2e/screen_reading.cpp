@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -14,7 +15,7 @@ namespace e2e {
 namespace {
 
 // Where texts are drawn on the off-screen canvas: room for the bearings of a
-// 72-point letter on every side.
+// 72-point letter on every side, at scale 1.
 constexpr int kMargin = 100;
 constexpr int kCanvasWidth = 1100;
 constexpr int kCanvasHeight = 320;
@@ -127,17 +128,21 @@ std::vector<std::pair<int, int>> InkRows(const Shot& shot, const Rect& area) {
 }
 
 struct Glyphs::Impl {
-  Impl() {
+  explicit Impl(double s) : scale(s), margin(static_cast<int>(std::ceil(kMargin * s))) {
     std::string why;
     const std::optional<forms::sdl::FontFile> font = forms::sdl::FindWindowFont(why);
     if (!font) throw std::runtime_error("no font to compare glyphs with: " + why);
-    canvas = std::make_unique<forms::sdl::SdlCanvas>(kCanvasWidth, kCanvasHeight, *font);
+    canvas = std::make_unique<forms::sdl::SdlCanvas>(static_cast<int>(std::ceil(kCanvasWidth * s)),
+                                                     static_cast<int>(std::ceil(kCanvasHeight * s)),
+                                                     *font);
   }
+  double scale;
+  int margin;
   std::unique_ptr<forms::sdl::SdlCanvas> canvas;
   std::map<std::pair<std::string, double>, Text> rendered;
 };
 
-Glyphs::Glyphs() : impl_(std::make_unique<Impl>()) {}
+Glyphs::Glyphs(double scale) : impl_(std::make_unique<Impl>(scale)) {}
 Glyphs::~Glyphs() = default;
 
 const Glyphs::Text& Glyphs::Render(const std::string& utf8, double points) {
@@ -145,12 +150,14 @@ const Glyphs::Text& Glyphs::Render(const std::string& utf8, double points) {
   if (auto it = impl_->rendered.find(key); it != impl_->rendered.end()) return it->second;
 
   forms::sdl::SdlCanvas& canvas = *impl_->canvas;
-  const forms::TextExtent extent = canvas.MeasureText(utf8, points);
+  const int margin = impl_->margin;
+  const double devicePoints = points * impl_->scale;
+  const forms::TextExtent extent = canvas.MeasureText(utf8, devicePoints);
   canvas.Clear(forms::Color{0, 0, 0});
-  canvas.DrawText(kMargin, kMargin, utf8, points, forms::Color{255, 255, 255});
+  canvas.DrawText(margin, margin, utf8, devicePoints, forms::Color{255, 255, 255});
   const SDL_Surface* surface = canvas.Surface();
-  const Rect used{0, 0, std::min(kCanvasWidth, static_cast<int>(extent.width) + 2 * kMargin),
-                  std::min(kCanvasHeight, static_cast<int>(extent.height) + 2 * kMargin)};
+  const Rect used{0, 0, std::min(canvas.Width(), static_cast<int>(extent.width) + 2 * margin),
+                  std::min(canvas.Height(), static_cast<int>(extent.height) + 2 * margin)};
   Shot shot{used, std::vector<Rgb>(static_cast<std::size_t>(used.w) * used.h)};
   for (int y = 0; y < used.h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
@@ -163,9 +170,18 @@ const Glyphs::Text& Glyphs::Render(const std::string& utf8, double points) {
   }
   const Bitmap whole = InkMask(shot, used);
   Bitmap ink = whole.Crop(whole.Bounds());
-  ink.area.x -= kMargin;
-  ink.area.y -= kMargin;
-  return impl_->rendered.emplace(key, Text{std::move(ink), extent.width, extent.height})
+  Shot pixels{ink.area, std::vector<Rgb>(ink.on.size())};
+  for (int y = ink.area.y; y < ink.area.Bottom(); ++y) {
+    for (int x = ink.area.x; x < ink.area.Right(); ++x) {
+      pixels.pixels[static_cast<std::size_t>((y - ink.area.y) * ink.area.w + x - ink.area.x)] =
+          shot.At(x, y);
+    }
+  }
+  ink.area.x -= margin;
+  ink.area.y -= margin;
+  pixels.area = ink.area;
+  return impl_->rendered
+      .emplace(key, Text{std::move(ink), std::move(pixels), extent.width, extent.height})
       .first->second;
 }
 

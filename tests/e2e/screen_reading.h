@@ -45,16 +45,19 @@ Rect NonBlackBounds(const Shot& shot, const Rect& area);
 std::vector<std::pair<int, int>> InkRows(const Shot& shot, const Rect& area);
 
 // Texts drawn off-screen, white on black, by the program's own text back end:
-// what a cell, a line or the revealed letter must look like.
+// what a cell, a line or the revealed letter must look like. On a desktop at
+// scale s they are drawn at s times their size in points, as the program
+// draws them there, and measured in the screen's device pixels.
 class Glyphs {
  public:
-  Glyphs();
+  explicit Glyphs(double scale = 1);
   ~Glyphs();
   Glyphs(const Glyphs&) = delete;
   Glyphs& operator=(const Glyphs&) = delete;
 
   struct Text {
     Bitmap ink;        // cropped to its bounds, relative to the point the text is drawn at
+    Shot pixels;       // the rendering itself, over the same area
     double width = 0;  // the text's extent as the program measures it
     double height = 0;
   };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/sdl/device_output.h"
 #include "forms/sdl/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
 #include "tests/e2e/harness.h"
@@ -37,9 +38,12 @@ forms::sdl::FontFile WindowFont() {
 Uint32& Pixel(SDL_Surface* s, int x, int y) {
   return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
 }
+Uint32 Pixel(const SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+}
 
 // The first differing pixel of two surfaces of one size, all 32 bits, or "".
-std::string FirstDifference(SDL_Surface* a, SDL_Surface* b) {
+std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
   if (a->w != b->w || a->h != b->h) return "sizes differ";
   for (int y = 0; y < a->h; ++y) {
     for (int x = 0; x < a->w; ++x) {
@@ -231,14 +235,30 @@ struct Plain {
   std::vector<Picture> pictures;
 };
 
-TEST_F(WindowCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
+// The same run for a canvas of its own, which shows itself with its pictures
+// laid over it (WithPictures, as a renderer's texture takes it), and for the
+// window's own surface.
+class ShownCanvasTest : public WindowCanvasTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
+  const bool ownCanvas = GetParam();
   constexpr int kWidth = 160, kHeight = 120;
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   const forms::sdl::FontFile font = WindowFont();
-  SdlCanvas shown(window, font);
-  ASSERT_EQ(shown.Surface(), SDL_GetWindowSurface(window)) << "no canvas of its own on this driver";
+  std::unique_ptr<SdlCanvas> canvas = ownCanvas ? std::make_unique<SdlCanvas>(kWidth, kHeight, font)
+                                                : std::make_unique<SdlCanvas>(window, font);
+  SdlCanvas& shown = *canvas;
+  if (!ownCanvas) {
+    ASSERT_EQ(shown.Surface(), SDL_GetWindowSurface(window))
+        << "no canvas of its own on this driver";
+  }
   Plain plain(kWidth, kHeight, font);
+  const auto screen = [&]() -> const SDL_Surface* {
+    if (ownCanvas) return shown.WithPictures();
+    shown.Present(window);
+    return SDL_GetWindowSurface(window);
+  };
 
   const forms::Image pictures[] = {Square(20, 0xFF2040F0u, false), Square(17, 0xFFF0C000u, true),
                                    Square(26, 0xFF00A000u, false)};
@@ -286,16 +306,20 @@ TEST_F(WindowCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
         break;
       }
       default:
-        shown.Present(window);
-        ASSERT_EQ(FirstDifference(SDL_GetWindowSurface(window), plain.Compose()), "")
-            << "step " << step;
+        ASSERT_EQ(FirstDifference(screen(), plain.Compose()), "") << "step " << step;
         break;
     }
   }
   EXPECT_EQ(FirstDifference(shown.Surface(), plain.canvas), "")
       << "the canvas without its pictures";
+  canvas.reset();
   SDL_DestroyWindow(window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shown, ShownCanvasTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& own) {
+                           return own.param ? "CanvasOfItsOwn" : "WindowSurface";
+                         });
 
 // What reaches the display: the canvas in a real window on a private Xvfb
 // (SDL's X11 driver, shared memory, as the program runs), read back from the
@@ -304,10 +328,12 @@ TEST_F(WindowCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
 // one: after each present the window holds what a full repaint of the canvas
 // would show, the pictures over it, for long runs of draws, clears (mostly of
 // one colour), pictures moved, presents, and the window covered and
-// uncovered.
+// uncovered. Shown through SDL's renderer (as where the desktop scales the
+// window), only the changed part of the texture goes up again.
 struct Presenting {
+  enum class Way { kOwnSurface, kCanvasOfItsOwn, kRenderer };
   const char* name;
-  bool ownSurface;  // the window's own surface as the canvas, or a canvas of its own
+  Way way;
   int width, height;
 };
 
@@ -389,16 +415,22 @@ TEST_P(PresentedCanvasTest, TheWindowShowsAFullRepaintAfterEveryPresent) {
   const Presenting& p = GetParam();
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, p.width, p.height, SDL_WINDOW_BORDERLESS);
   ASSERT_NE(window, nullptr) << SDL_GetError();
+  const forms::sdl::FontFile font = WindowFont();
+  using Way = Presenting::Way;
+  std::unique_ptr<forms::sdl::DeviceOutput> output;
+  if (p.way == Way::kRenderer) output = std::make_unique<forms::sdl::DeviceOutput>(window);
+  // Asked after the renderer, which may make the X window anew.
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
   const Window shownIn = info.info.x11.window;
-  const forms::sdl::FontFile font = WindowFont();
-  std::unique_ptr<SdlCanvas> canvas = p.ownSurface
+  std::unique_ptr<SdlCanvas> canvas = p.way == Way::kOwnSurface
                                           ? std::make_unique<SdlCanvas>(window, font)
                                           : std::make_unique<SdlCanvas>(p.width, p.height, font);
-  ASSERT_EQ(canvas->Surface() == SDL_GetWindowSurface(window), p.ownSurface)
-      << "the canvas this row is about";
+  if (p.way != Way::kRenderer) {
+    ASSERT_EQ(canvas->Surface() == SDL_GetWindowSurface(window), p.way == Way::kOwnSurface)
+        << "the canvas this row is about";
+  }
   Plain plain(p.width, p.height, font);
   const forms::Image pictures[] = {Square(40, 0xFF2040F0u, false), Square(33, 0xFFF0C000u, true),
                                    Square(70, 0xFF00A000u, false)};
@@ -449,23 +481,28 @@ TEST_P(PresentedCanvasTest, TheWindowShowsAFullRepaintAfterEveryPresent) {
         CoverAndUncover(SDL_Rect{pick(p.width), pick(p.height), 1 + pick(80), 1 + pick(80)});
         canvas->Exposed();
       }
-      canvas->Present(window);
+      if (output) {
+        output->Show(*canvas);
+      } else {
+        canvas->Present(window);
+      }
       ASSERT_EQ(ShownDifference(shownIn, plain.Compose()), "") << "step " << step;
     }
   }
   EXPECT_EQ(FirstDifference(canvas->Surface(), plain.canvas), "")
       << "the canvas without its pictures";
   canvas.reset();
+  output.reset();
   SDL_DestroyWindow(window);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnX11, PresentedCanvasTest,
-                         testing::Values(Presenting{"WindowsOwnSurface", true, 333, 250},
-                                         Presenting{"ACanvasOfItsOwn", false, 333, 250},
-                                         Presenting{"OwnSurfaceManySquares", true, 1000, 600}),
-                         [](const testing::TestParamInfo<Presenting>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    OnX11, PresentedCanvasTest,
+    testing::Values(Presenting{"WindowsOwnSurface", Presenting::Way::kOwnSurface, 333, 250},
+                    Presenting{"ACanvasOfItsOwn", Presenting::Way::kCanvasOfItsOwn, 333, 250},
+                    Presenting{"ThroughTheRenderer", Presenting::Way::kRenderer, 333, 250},
+                    Presenting{"OwnSurfaceManySquares", Presenting::Way::kOwnSurface, 1000, 600}),
+    [](const testing::TestParamInfo<Presenting>& p) { return std::string(p.param.name); });
 
 TEST_F(WindowCanvasTest, KeepsWhatWasDrawnWhenTheWindowGrows) {
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, 80, 60, SDL_WINDOW_HIDDEN);

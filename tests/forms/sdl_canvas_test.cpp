@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "forms/form.h"
@@ -87,8 +88,17 @@ TEST_F(SdlCanvasTest, PrintDrawsGlyphsInForeColorAndLeavesTheBackgroundAlone) {
   form.SetForeColor(forms::RGB(255, 0, 0));
   form.SetCurrentX(10);
   form.SetCurrentY(10);
-  const double width = form.TextWidth("ЖA");
-  const double height = form.TextHeight("ЖA");
+  // The text's box, widened where the face's glyphs reach beyond their
+  // advances (an overhang): SDL_ttf's own size of the text, at the same 32 px.
+  const forms::sdl::FontFile file = WindowFont();
+  TTF_Font* face = TTF_OpenFontIndex(file.path.c_str(), 32, file.index);
+  ASSERT_NE(face, nullptr) << TTF_GetError();
+  TTF_SetFontKerning(face, 0);
+  int inkWidth = 0, inkHeight = 0;
+  ASSERT_EQ(TTF_SizeUTF8(face, "ЖA", &inkWidth, &inkHeight), 0) << TTF_GetError();
+  TTF_CloseFont(face);
+  const double width = std::max<double>(form.TextWidth("ЖA"), inkWidth);
+  const double height = std::max<double>(form.TextHeight("ЖA"), inkHeight);
   form.Print("ЖA");
   int solid = 0;
   for (int y = 0; y < 120; ++y) {

@@ -19,7 +19,9 @@ class RevealTest : public testing_support::ScreenWindow {
     backend.SetMetrics(24, 19, 38);
     for (forms::PictureBox* picture : picSq) picture->SetVisible(true);
     state.screenState = ScreenState::kTable;
-    state.magicSymbol = "q";
+    // A char: GCC 12 at -O3 warns falsely of overlapping copies when a
+    // one-letter literal is assigned to a string (its bug 105329).
+    state.magicSymbol = 'q';
     state.gridGeometry = {46, 410, 170, 13, 32};
     backend.ClearLog();
   }

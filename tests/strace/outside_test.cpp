@@ -180,8 +180,10 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
     if (call.name == "connect") {
       const bool toDisplay = call.args.find("\"" + displaySocket + "\"") != std::string::npos ||
                              call.args.find("@\"" + displaySocket + "\"") != std::string::npos;
+      // Quotes as chars: GCC 12 at -O3 warns falsely of overlapping copies
+      // when a literal is put before a temporary string (its bug 105329).
       const bool toBus =
-          GetParam().sessionBus && call.args.find("\"" + bus.string() + "\"") != std::string::npos;
+          GetParam().sessionBus && call.args.find('"' + bus.string() + '"') != std::string::npos;
       displayConnections += toDisplay && !Failed(call);
       if (!toDisplay && !toBus) ADD_FAILURE() << "connects elsewhere: " << call.line;
     }

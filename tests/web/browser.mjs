@@ -15,9 +15,23 @@ function onPath(name) {
   throw new Error(`${name} is not on PATH (install the chromium package)`);
 }
 
-export async function launch() {
+function options(fontconfig) {
   const args = ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'];
   // Chromium refuses to start its sandbox as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: onPath('chromium'), headless: true, args });
+  const env = fontconfig ? { ...process.env, FONTCONFIG_FILE: fontconfig } : undefined;
+  return { executablePath: onPath('chromium'), headless: true, args, env };
+}
+
+// `fontconfig`, if given, is a fontconfig file that the browser reads in place
+// of the machine's own: the fonts it names are the only ones it has.
+export async function launch({ fontconfig } = {}) {
+  return chromium.launch(options(fontconfig));
+}
+
+// A browser with a profile of its own in `folder` (not a private context, as
+// every context of launch() is), as a person's browser that can install an
+// app; `contextOptions` as for browser.newContext.
+export async function launchProfile(folder, contextOptions = {}) {
+  return chromium.launchPersistentContext(folder, { ...options(), ...contextOptions });
 }

@@ -3,7 +3,6 @@
 // letters and numbers recognised by their shapes, whatever their colour.
 import { PNG } from 'pngjs';
 
-export const FACE = '"Lucida Console", monospace';
 export const px = (points) => (points * 96) / 72;
 
 export async function shot(page) {
@@ -79,10 +78,11 @@ export function shape(image, box) {
   return { width: b.right - b.left, height: b.bottom - b.top, bits };
 }
 
-// The shapes of `texts` as the page's own canvas draws them in the program's
-// face, white on black; what `shape` reads off a screenshot of the same text
-// in any light colour comes out the same, give or take the odd edge pixel.
-export async function glyphShapes(page, points, texts) {
+// The shapes of `texts` as the page's own canvas draws them in `face` (the
+// CSS font family the page draws in), white on black; what `shape` reads off
+// a screenshot of the same text in any light colour comes out the same, give
+// or take the odd edge pixel.
+export async function glyphShapes(page, points, texts, face) {
   return page.evaluate(
     ({ size, face, texts }) => {
       const canvas = document.createElement('canvas');
@@ -114,7 +114,7 @@ export async function glyphShapes(page, points, texts) {
       }
       return shapes;
     },
-    { size: px(points), face: FACE, texts },
+    { size: px(points), face, texts },
   );
 }
 
@@ -158,14 +158,14 @@ export function lattice(image) {
 
 // Reads every cell of the table screen: its number and its letter, by column
 // and row, from the lattice, the dim grey separator in each cell and the
-// shapes of the texts on either side of it.
-export async function readTable(page, image) {
+// shapes of the texts on either side of it, in `face`.
+export async function readTable(page, image, face) {
   const { columns, rows } = lattice(image);
   if (columns.length !== 11 || rows.length !== 11) {
     throw new Error(`expected an 11 x 11 lattice, found ${columns.length} x ${rows.length}`);
   }
-  const digits = await glyphShapes(page, 14, NUMBERS);
-  const letters = await glyphShapes(page, 14, LETTERS);
+  const digits = await glyphShapes(page, 14, NUMBERS, face);
+  const letters = await glyphShapes(page, 14, LETTERS, face);
   const dim = (c) => c[0] === 32 && c[1] === 32 && c[2] === 32;
   const cells = [];
   for (let i = 0; i < 10; ++i) {

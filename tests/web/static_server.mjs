@@ -2,7 +2,7 @@
 // 127.0.0.1 and a port the system chooses. The page's wasm must come over
 // HTTP with its own type; file:// pages cannot load it.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFileSync } from 'node:fs';
 import { extname, join, normalize, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -11,11 +11,17 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.gif': 'image/gif',
+  '.png': 'image/png',
+  '.woff2': 'font/woff2',
+  '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain; charset=utf-8',
 };
 
-// Resolves to { url, close } once the server listens.
-export function serve(root, port = 0) {
-  const server = createServer(async (request, response) => {
+// Resolves to { url, close } once the server listens. `cacheControl` is the
+// header every answer carries; a server that lets browsers keep its files
+// (a max-age) is what an ordinary web server is to a page.
+export function serve(root, port = 0, { cacheControl = 'no-store' } = {}) {
+  const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
     if (!file.startsWith(normalize(root) + sep)) {
@@ -23,10 +29,12 @@ export function serve(root, port = 0) {
       return;
     }
     try {
-      const body = await readFile(file);
+      // The files are small and local: read at once, without a round trip
+      // through the thread pool for each of them.
+      const body = readFileSync(file);
       response.writeHead(200, {
         'Content-Type': types[extname(file)] ?? 'application/octet-stream',
-        'Cache-Control': 'no-store',
+        'Cache-Control': cacheControl,
       });
       response.end(body);
     } catch {

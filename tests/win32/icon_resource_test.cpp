@@ -1,5 +1,6 @@
 // The icon that mindpeek.exe carries, read from the built program itself:
-// icon group 1 holding one blank 32 x 32 image of 16 colours as icon 30001.
+// icon group 1 holding one blank 32 x 32 image of 16 colours as icon 30001;
+// and its manifest.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,6 +100,18 @@ TEST_F(IconResourceTest, DrawnItShowsNothing) {
     for (int x = 0; x < 32; ++x) ASSERT_EQ(canvas.PixelAt(x, y), 0xC81E0Au) << x << "," << y;
   }
   DestroyIcon(icon);
+}
+
+// Windows hands the program each monitor's own pixels, instead of stretching
+// a bitmap drawn at 96 dpi, only where its manifest says it is aware of each
+// monitor's DPI.
+TEST_F(IconResourceTest, TheManifestIsAwareOfEachMonitorsDpi) {
+  const std::span<const std::uint8_t> manifest = Resource(1, RT_MANIFEST);
+  const std::string text(manifest.begin(), manifest.end());
+  EXPECT_NE(text.find("<dpiAwareness"), std::string::npos) << text;
+  EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << text;
+  // Windows before 10 (1607) reads only this one.
+  EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos) << text;
 }
 
 }  // namespace

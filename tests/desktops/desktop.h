@@ -1,0 +1,556 @@
+// Real desktops for the end-to-end tests and the start-up measurements: window
+// managers with their panels, Wayland compositors with XWayland, each nested
+// in a private X server (Xvfb, or Xorg's dummy driver), and the program run
+// on them as a session would run it. Compositors that refuse root, or want a
+// session bus of their own user, run as "nobody" with a home of the test's
+// own when the tests run as root.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+inline constexpr int kWidth = 1366;
+inline constexpr int kHeight = 768;
+inline constexpr Rect kMonitor{0, 0, kWidth, kHeight};
+// The second monitor, right of the first: smaller, so that a window laid out
+// for the wrong one shows.
+inline constexpr Rect kSecondMonitor{kWidth, 0, 1024, 600};
+// Panels are painted in it wherever the desktop lets its panel be coloured.
+inline constexpr Rgb kPanelColour{0xcc, 0x33, 0x66};
+inline constexpr uid_t kNobody = 65534;
+
+[[noreturn]] inline void Fail(const std::string& what) {
+  throw std::runtime_error(what);
+}
+
+inline std::string Quote(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+inline void Write(const fs::path& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  if (!out) Fail("cannot write " + path.string());
+}
+
+// Polls `done` until it holds; fails naming `what` after `timeout`, or as soon
+// as one of `alive` has ended.
+inline void Await(const std::function<bool()>& done, const std::string& what,
+                  const std::vector<Program*>& alive, milliseconds timeout = 20000ms) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    for (Program* program : alive) {
+      if (!program->Running()) {
+        Fail(what + ": a desktop process ended with status " +
+             std::to_string(*program->WaitExit(0ms)) + "; its stderr: " + program->Stderr());
+      }
+    }
+    if (Clock::now() > deadline) {
+      std::string told;
+      for (Program* program : alive) {
+        const std::string text = program->Stderr();
+        told += "\n--- " + text.substr(text.size() > 1500 ? text.size() - 1500 : 0);
+      }
+      Fail("timed out waiting for " + what + "; the desktop's stderr:" + told);
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+// The desktop's user: a home and a runtime folder of its own, and the command
+// prefix that runs a program as that user in a clean session environment.
+class User {
+ public:
+  explicit User(const fs::path& program)
+      : dir_("mindpeek-desktop"), program_(dir_.Path() / program.filename()) {
+    fs::create_directories(Home() / ".config");
+    fs::create_directories(Runtime());
+    fs::permissions(Runtime(), fs::perms::owner_all);
+    fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    // The program too, where that user can surely run it.
+    fs::copy_file(program, Program());
+    if (geteuid() == 0) {
+      for (const fs::path& path : {dir_.Path(), Home(), Home() / ".config", Runtime(), Program()}) {
+        if (chown(path.c_str(), kNobody, kNobody) != 0) Fail("cannot chown " + path.string());
+      }
+    }
+  }
+
+  fs::path Home() const { return dir_.Path() / "home"; }
+  fs::path Runtime() const { return dir_.Path() / "runtime"; }
+  const fs::path& Program() const { return program_; }
+  // A file of the test's, readable by the user.
+  fs::path File(const std::string& name) const { return dir_.Path() / name; }
+
+  // A FIFO the user may write to: how a desktop tells its environment.
+  fs::path Fifo(const std::string& name) const {
+    const fs::path path = File(name);
+    if (mkfifo(path.c_str(), 0600) != 0) Fail("mkfifo failed");
+    if (geteuid() == 0 && chown(path.c_str(), kNobody, kNobody) != 0) Fail("cannot chown fifo");
+    return path;
+  }
+
+  std::vector<std::string> AsUser() const {
+    if (geteuid() != 0) return {};
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+
+  // `command` as the user, with nothing of the tester's own session in its
+  // environment but `environment` ("NAME=value" words).
+  std::string Run(const std::string& command,
+                  const std::vector<std::string>& environment = {}) const {
+    std::string line;
+    for (const std::string& word : AsUser()) line += word + " ";
+    line += "env";
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "SWAYSOCK", "I3SOCK",
+                             "SDL_VIDEODRIVER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+                             "XDG_CONFIG_HOME", "GDK_BACKEND", "WAYLAND_SOCKET"}) {
+      line += std::string(" -u ") + name;
+    }
+    line += " HOME=" + Quote(Home().string()) + " XDG_RUNTIME_DIR=" + Quote(Runtime().string());
+    for (const std::string& entry : environment) line += " " + Quote(entry);
+    return line + " " + command;
+  }
+
+ private:
+  TempDir dir_;
+  fs::path program_;
+};
+
+// What `fifo` receives, once its writer has closed it: a desktop's
+// environment, one "NAME=value" a line.
+inline std::map<std::string, std::string> ReadEnvironment(const fs::path& fifo,
+                                                          const std::vector<Program*>& alive) {
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Fail("cannot open " + fifo.string());
+  std::string text;
+  bool closed = false;
+  Await(
+      [&] {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+        closed = n == 0 || (p.revents & POLLHUP && n <= 0);
+        return closed && !text.empty();
+      },
+      "the desktop's environment", alive);
+  close(fd);
+  std::map<std::string, std::string> environment;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (const std::size_t eq = line.find('='); eq != std::string::npos) {
+      environment[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    start = end + 1;
+  }
+  return environment;
+}
+
+inline bool HasProperty(Display* display, Window window, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  const bool found =
+      XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False,
+                         AnyPropertyType, &type, &format, &count, &after, &value) == Success &&
+      type != None;
+  if (value) XFree(value);
+  return found;
+}
+
+// A window manager follows the EWMH once it has named its check window.
+inline bool WindowManagerUp(Display* display) {
+  return HasProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+}
+
+// A panel is up once one of its windows on the screen asks for room at an
+// edge, and is painted.
+inline bool PanelUp(Display* display) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    return false;
+  }
+  std::vector<Window> pending(children, children + count);
+  if (children) XFree(children);
+  while (!pending.empty()) {
+    const Window window = pending.back();
+    pending.pop_back();
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+      continue;
+    }
+    if (HasProperty(display, window, "_NET_WM_STRUT_PARTIAL") ||
+        HasProperty(display, window, "_NET_WM_STRUT")) {
+      return true;
+    }
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+      pending.insert(pending.end(), children, children + count);
+      if (children) XFree(children);
+    }
+  }
+  return false;
+}
+
+inline bool Shows(const Shot& shot, Rgb colour, const Rect& area) {
+  for (int y = area.y; y < area.Bottom(); ++y) {
+    for (int x = area.x; x < area.Right(); ++x) {
+      if (shot.At(x, y) == colour) return true;
+    }
+  }
+  return false;
+}
+
+// Where MINDPEEK_DESKTOP_SHOTS names a folder, a screen that a test gave up
+// on is written there (as `name`.ppm) for a person to look at.
+inline void KeepForAPerson(const Shot& shot, std::string name) {
+  const char* folder = std::getenv("MINDPEEK_DESKTOP_SHOTS");
+  if (!folder || !*folder) return;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  std::ofstream out(fs::path(folder) / (name + ".ppm"), std::ios::binary);
+  out << "P6\n" << shot.area.w << " " << shot.area.h << "\n255\n";
+  for (const Rgb p : shot.pixels) out << p.r << p.g << p.b;
+}
+
+// Weston's XWayland ends weston when the display number it picks has a
+// socket left behind by a server that is gone (as when a test kills its X
+// server, or a compositor ends without removing its XWayland's socket). Such
+// leftovers are removed first, as an X server removes them when it takes a
+// number: a socket whose lock names no live process, and that refuses
+// connections. A live server's socket is never touched (a compositor that
+// starts its XWayland on the first connection would start it), and the test
+// never waits on one (a server that has stopped accepting lets connections
+// wait for good once its backlog is full).
+inline bool LockIsStale(const fs::path& lock) {
+  std::ifstream in(lock);
+  long pid = 0;
+  if (!(in >> pid)) return !fs::exists(lock);
+  return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+inline bool Refuses(const fs::path& socketPath) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                       errno == ECONNREFUSED;
+  close(fd);
+  return refused;
+}
+
+inline void RemoveStaleDisplays() {
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/tmp/.X11-unix", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 2 || name[0] != 'X') continue;
+    const fs::path lock = "/tmp/.X" + name.substr(1) + "-lock";
+    if (LockIsStale(lock) && Refuses(entry.path())) {
+      fs::remove(entry.path(), ignored);
+      fs::remove(lock, ignored);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The desktops.
+
+enum class Kind { kNoWindowManager, kOpenbox, kXfwm4, kMutterX11, kMutterWayland, kSway, kWeston };
+// How the program reaches the desktop: plain X11, the compositor's own
+// Wayland with both variables set as its session sets them, Wayland with no
+// DISPLAY at all, or XWayland only.
+enum class Route { kX11, kWayland, kWaylandOnly, kXWayland };
+
+inline const char* const kTint2Config = R"(rounded = 0
+border_width = 0
+background_color = #cc3366 100
+border_color = #cc3366 100
+
+panel_items = T
+panel_position = bottom center horizontal
+panel_size = 100% 30
+panel_background_id = 1
+strut_policy = follow_size
+panel_layer = top
+taskbar_mode = single_desktop
+wm_menu = 0
+panel_dock = 0
+)";
+
+// The first monitor of a desktop: its size in device pixels, and the scale
+// the desktop gives it (Wayland compositors; X11 desktops name theirs in
+// Xft.dpi instead, see ServerOptions).
+struct Output {
+  int width = kWidth;
+  int height = kHeight;
+  int scale = 1;
+};
+
+class RealDesktop final : public Desktop {
+ public:
+  // Starts the desktop on `server` and waits until it is up, panel and all;
+  // `program` is what ProgramCommand runs on it, through `route`.
+  RealDesktop(XServer& server, Kind kind, Route route, int monitors, const fs::path& program,
+              const Output& first = {})
+      : server_(server), route_(route), user_(program), first_(first) {
+    RemoveStaleDisplays();
+    const std::string display = server.Name();
+    Write(user_.File("tint2rc"), kTint2Config);
+    const std::string tint2 = "tint2 -c " + Quote(user_.File("tint2rc").string());
+    switch (kind) {
+      case Kind::kNoWindowManager:
+        break;
+      case Kind::kOpenbox:
+        Start(user_.Run("openbox"));
+        Await([&] { return WindowManagerUp(server.Connection()); }, "openbox", Alive());
+        Start(user_.Run(tint2));
+        AwaitPanel();
+        break;
+      case Kind::kXfwm4:
+        Start(user_.Run("dbus-run-session -- sh -c 'xfwm4 & exec xfce4-panel'"));
+        Await([&] { return WindowManagerUp(server.Connection()); }, "xfwm4", Alive());
+        Await([&] { return PanelUp(server.Connection()); }, "xfce4-panel", Alive());
+        break;
+      case Kind::kMutterX11:
+        Start(user_.Run("dbus-run-session -- mutter --x11 --replace"));
+        Await([&] { return WindowManagerUp(server.Connection()); }, "mutter", Alive());
+        if (monitors == 1) {
+          Start(user_.Run(tint2));
+          AwaitPanel();
+        }
+        break;
+      case Kind::kMutterWayland: {
+        // mutter runs the panel itself, on its own XWayland, and tells the
+        // environment it gives its clients.
+        const fs::path fifo = user_.Fifo("session.env");
+        Start(
+            user_.Run("dbus-run-session -- mutter --nested --wayland --wayland-display=mindpeek-0 "
+                      "-- sh -c " +
+                          Quote("env > " + Quote(fifo.string()) + "; exec " + tint2),
+                      {"MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(first_.width) + "x" +
+                           std::to_string(first_.height),
+                       "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + std::to_string(first_.scale)}));
+        session_ = ReadEnvironment(fifo, Alive());
+        AwaitPanel();
+        break;
+      }
+      case Kind::kSway:
+        StartSway(monitors);
+        break;
+      case Kind::kWeston:
+        StartWeston();
+        break;
+    }
+  }
+
+  // Ended in turn and given time to clean up: a compositor killed outright
+  // leaves its XWayland socket behind, and weston crashes on such a socket
+  // when it later picks that display number.
+  ~RealDesktop() override {
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+      kill(-(*it)->Pid(), SIGTERM);
+      (*it)->WaitExit(5000ms);
+    }
+    processes_.clear();
+    RemoveStaleDisplays();
+  }
+
+  // Sway has moved its focus to the output named so, following the pointer.
+  void AwaitFocusedOutput(const std::string& output) {
+    Await(
+        [&] {
+          Program ask(
+              user_.Run("swaymsg -t get_outputs 1>&2", {"SWAYSOCK=" + session_.at("SWAYSOCK")}),
+              server_.Name());
+          if (ask.WaitExit(5000ms) != 0) return false;
+          const std::string outputs = ask.Stderr();
+          const std::size_t at = outputs.find("\"name\": \"" + output + "\"");
+          if (at == std::string::npos) return false;
+          const std::size_t next = outputs.find("\"name\": \"X11-", at + 1);
+          return outputs.substr(at, next - at).find("\"focused\": true") != std::string::npos;
+        },
+        "sway's focus on " + output, Alive());
+  }
+
+  // `binary` (another program, e.g. a yardstick) installed for the user, and
+  // the command that runs it on this desktop as ProgramCommand runs the
+  // program.
+  std::string Command(const fs::path& binary, const std::string& arguments = "") {
+    const fs::path installed = user_.File(binary.filename().string());
+    if (!fs::exists(installed)) {
+      fs::copy_file(binary, installed);
+      if (geteuid() == 0 && chown(installed.c_str(), kNobody, kNobody) != 0) Fail("cannot chown");
+    }
+    return RouteCommand(installed, arguments);
+  }
+
+  std::string ProgramCommand(const std::string&) const override {
+    return RouteCommand(user_.Program(), "");
+  }
+
+ private:
+  std::string RouteCommand(const fs::path& binary, const std::string& arguments) const {
+    std::vector<std::string> environment;
+    const auto pass = [&](const char* name) {
+      if (auto it = session_.find(name); it != session_.end()) {
+        environment.push_back(std::string(name) + "=" + it->second);
+      }
+    };
+    if (route_ == Route::kWayland || route_ == Route::kXWayland) {
+      pass("DISPLAY");
+      pass("XAUTHORITY");
+    }
+    if (route_ == Route::kWayland || route_ == Route::kWaylandOnly) pass("WAYLAND_DISPLAY");
+    // The X server's DISPLAY, which every program gets, taken away again.
+    const std::string unset = route_ == Route::kWaylandOnly ? "env -u DISPLAY " : "";
+    return user_.Run(unset + Quote(binary.string()) + (arguments.empty() ? "" : " " + arguments),
+                     environment);
+  }
+
+  void Start(const std::string& command, const std::vector<std::string>& environment = {}) {
+    processes_.push_back(std::make_unique<Program>(command, server_.Name(), environment));
+  }
+
+  std::vector<Program*> Alive() const {
+    std::vector<Program*> alive;
+    for (const auto& process : processes_) alive.push_back(process.get());
+    return alive;
+  }
+
+  void AwaitPanel() { AwaitPanel(Rect{0, 0, first_.width, first_.height}); }
+  void AwaitPanel(const Rect& monitor) {
+    try {
+      Await([&] { return Shows(server_.Grab(monitor), kPanelColour, monitor); }, "the panel",
+            Alive());
+    } catch (const std::runtime_error&) {
+      KeepForAPerson(server_.Grab(server_.Screen()), "desktop-without-panel");
+      throw;
+    }
+  }
+
+  void StartSway(int monitors) {
+    const fs::path fifo = user_.Fifo("session.env");
+    std::string config = "output X11-1 resolution " + std::to_string(first_.width) + "x" +
+                         std::to_string(first_.height) + " position 0,0 scale " +
+                         std::to_string(first_.scale) + "\n";
+    if (monitors > 1) {
+      config += "output X11-2 resolution " + std::to_string(kSecondMonitor.w) + "x" +
+                std::to_string(kSecondMonitor.h) + " position " + std::to_string(kSecondMonitor.x) +
+                ",0\n";
+    }
+    // The bar has no status command: with one that ends at once, swaybar 1.7
+    // now and then (one start in some fifty with two outputs, under load)
+    // spins on the processor and never draws itself.
+    config +=
+        "bar {\n  position top\n  colors {\n"
+        "    background #cc3366\n  }\n}\n"
+        "exec env > " +
+        Quote(fifo.string()) + "\n";
+    Write(user_.File("sway.config"), config);
+    Start(user_.Run("sway -c " + Quote(user_.File("sway.config").string()),
+                    {"WLR_BACKENDS=x11", "WLR_X11_OUTPUTS=" + std::to_string(monitors),
+                     "WLR_RENDERER=pixman"}));
+    session_ = ReadEnvironment(fifo, Alive());
+    if (monitors > 1) {
+      // Each output is a window of the X server, all at its origin: the
+      // second goes where sway has its output, so the screen shows both.
+      Await(
+          [&] {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            Display* x = server_.Connection();
+            if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+              return false;
+            }
+            bool moved = false;
+            for (unsigned int i = 0; i < count; ++i) {
+              XWindowAttributes attributes;
+              if (XGetWindowAttributes(x, children[i], &attributes) &&
+                  attributes.width == kSecondMonitor.w && attributes.height == kSecondMonitor.h) {
+                XMoveWindow(x, children[i], kSecondMonitor.x, kSecondMonitor.y);
+                XSync(x, False);
+                moved = true;
+              }
+            }
+            if (children) XFree(children);
+            return moved;
+          },
+          "sway's second output", Alive());
+      AwaitPanel(kSecondMonitor);
+    }
+    AwaitPanel();
+  }
+
+  void StartWeston() {
+    const fs::path fifo = user_.Fifo("session.env");
+    const fs::path tell = user_.File("tell.sh");
+    Write(tell, "#!/bin/sh\nexec env > " + Quote(fifo.string()) + "\n");
+    fs::permissions(tell, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    Write(user_.File("weston.ini"),
+          "[core]\nxwayland=true\n\n[shell]\nbackground-color=0xff404040\n"
+          "panel-color=0xffcc3366\npanel-position=top\n\n[autolaunch]\npath=" +
+              tell.string() + "\n");
+    Start(user_.Run(
+        "weston --backend=x11-backend.so --width=" + std::to_string(first_.width / first_.scale) +
+        " --height=" + std::to_string(first_.height / first_.scale) +
+        " --scale=" + std::to_string(first_.scale) +
+        " --use-pixman --socket=mindpeek-0 --config=" + Quote(user_.File("weston.ini").string())));
+    session_ = ReadEnvironment(fifo, Alive());
+    AwaitPanel();
+    // Weston's pointer follows the X server's only once it has been to the
+    // top left-hand corner.
+    server_.MovePointer(0, 0);
+  }
+
+  XServer& server_;
+  Route route_;
+  User user_;
+  Output first_;
+  std::vector<std::unique_ptr<Program>> processes_;
+  std::map<std::string, std::string> session_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,148 @@
+// The Wayland rows of the table of desktop scales (tests/e2e/scale_round.h):
+// compositors whose output has the row's scale, the program a native Wayland
+// client of theirs, its screen read from the X server the compositor's output
+// is a window of.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/desktops/desktop.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/scale_round.h"
+#include "tests/e2e/screen_reading.h"
+
+namespace e2e {
+namespace {
+
+// Where the pointer waits while the screen is read, in the bottom right-hand
+// corner of the screen at scale s, where no screen of the program's draws:
+// room for the whole pointer as a compositor draws it at that scale, its
+// outline reaching a little above and left of its tip.
+Rect PointerCorner(int s) {
+  return Rect{(kScreenWidth - 48) * s, (kScreenHeight - 48) * s, 48 * s, 48 * s};
+}
+
+void Park(XServer& server, int s) {
+  const Rect corner = PointerCorner(s);
+  server.MovePointer(corner.x + 8 * s, corner.y + 8 * s);
+}
+
+class CompositorAtScale final : public ScaledDesktop {
+ public:
+  CompositorAtScale(Kind kind, bool drawsPointer, int s)
+      : drawsPointer_(drawsPointer),
+        session_(ServerOptions{.width = kScreenWidth * s, .height = kScreenHeight * s},
+                 [&](XServer& server) {
+                   auto desktop = std::make_unique<RealDesktop>(
+                       server, kind, Route::kWayland, 1, MINDPEEK_DESKTOP_PROGRAM,
+                       Output{kScreenWidth * s, kScreenHeight * s, s});
+                   Park(server, s);
+                   return desktop;
+                 }),
+        corner_(PointerCorner(s)) {}
+
+  Rect Screen() const override { return session_.Screen(); }
+
+  // The intro: the credit and four lines of ink, whole.
+  Shot FirstScreen() override {
+    return AwaitScreen([](const Shot& shot) { return InkRows(shot, shot.area).size() == 5; },
+                       "the intro");
+  }
+
+  // A compositor shows a frame of the program's in one piece: the first
+  // screen that differs from `current` is the answer to the input since.
+  Shot After(const Shot& current) override {
+    return AwaitScreen([&](const Shot& shot) { return Compare(shot, current).pixels > 0; },
+                       "the next screen");
+  }
+
+  void Key(KeySym key) override { session_.Key(key); }
+
+  // As a person clicks: the pointer there first, and where the compositor
+  // draws the pointer itself, the click once it shows the pointer there (it
+  // may take a motion and a click that come together in the wrong order).
+  // Then the pointer waits in its corner again.
+  void Click(int x, int y) override {
+    if (drawsPointer_) {
+      const Rect tip{x, y, 8, 8};
+      const Shot before = session_.Grab(tip);
+      session_.Server().MovePointer(x, y);
+      e2e::Await([&] { return Compare(before, session_.Grab(tip)).pixels > 0; },
+                 "the pointer drawn there", {&session_.Prog()}, milliseconds(5000));
+    }
+    session_.Click(x, y);
+    Park(session_.Server(), Screen().w / kScreenWidth);
+    // Until it is drawn there, the compositor's frames may still show it over
+    // the picture, and pass for the program's next screen.
+    if (drawsPointer_) {
+      e2e::Await([&] { return NonBlackBounds(session_.Grab(corner_), corner_).w > 0; },
+                 "the pointer drawn in its corner", {&session_.Prog()}, milliseconds(5000));
+    }
+  }
+
+  std::optional<int> WaitExit(milliseconds timeout) override {
+    return session_.Prog().WaitExit(timeout);
+  }
+  std::string Stderr() override { return session_.Prog().Stderr(); }
+
+ private:
+  // The screen, the pointer's corner painted black: no screen of the
+  // program's draws there.
+  Shot Look() const {
+    Shot shot = session_.Grab();
+    for (int y = corner_.y; y < corner_.Bottom(); ++y) {
+      for (int x = corner_.x; x < corner_.Right(); ++x) {
+        shot.pixels[static_cast<std::size_t>(y * shot.area.w + x)] = kBlack;
+      }
+    }
+    return shot;
+  }
+
+  // The first screen that `ready` accepts and that the next grab shows
+  // unchanged (the compositor's output reaches the X server in pieces).
+  template <typename Ready>
+  Shot AwaitScreen(Ready ready, const std::string& what) {
+    const auto deadline = Clock::now() + milliseconds(10000);
+    std::optional<Shot> last;
+    for (;;) {
+      Shot shot = Look();
+      if (last && ready(shot) && Compare(*last, shot).pixels == 0) return shot;
+      if (!session_.Prog().Running()) {
+        Fail("the program ended while waiting for " + what +
+             "; its stderr: " + session_.Prog().Stderr());
+      }
+      if (Clock::now() > deadline) {
+        KeepForAPerson(
+            shot, testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
+        Fail("timed out waiting for " + what);
+      }
+      last = std::move(shot);
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  }
+
+  bool drawsPointer_;
+  Session session_;
+  Rect corner_;
+};
+
+ScaleCase OnCompositor(const char* name, Kind kind, bool drawsPointer, int s) {
+  return {name, s, [kind, drawsPointer](int scale) {
+            return std::make_unique<CompositorAtScale>(kind, drawsPointer, scale);
+          }};
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, DesktopScale,
+                         testing::Values(OnCompositor("SwayScale1", Kind::kSway, false, 1),
+                                         OnCompositor("SwayScale2", Kind::kSway, false, 2),
+                                         OnCompositor("WestonScale2", Kind::kWeston, true, 2),
+                                         OnCompositor("MutterScale2", Kind::kMutterWayland, true,
+                                                      2)),
+                         ScaleCaseName);
+
+}  // namespace
+}  // namespace e2e
