@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -348,11 +349,17 @@ class PresentedCanvasTest : public SdlCanvasExactTest,
     SdlCanvasExactTest::SetUpTestSuite();
     server_ = new e2e::XServer();
     setenv("DISPLAY", server_->Name().c_str(), 1);
+    // As the back end does: SDL's X11 driver asks D-Bus, and with no session
+    // bus libdbus would start one of its own.
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus) {
+      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ASSERT_EQ(SDL_VideoInit("x11"), 0) << SDL_GetError();
   }
   static void TearDownTestSuite() {
-    SDL_VideoQuit();
+    // All of SDL, its D-Bus connection with it.
+    SDL_Quit();
     delete server_;
     server_ = nullptr;
     SdlCanvasExactTest::TearDownTestSuite();
