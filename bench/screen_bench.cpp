@@ -1,11 +1,19 @@
-// The two screen changes of a trick on the real SDL back end, at 1920 x 1080
-// under an Xvfb of the benchmark's own, each against the floor: clearing the
-// canvas and presenting it with nothing drawn. Prints each change's ratio to
-// the floor (medians of the repetitions) after the usual table.
+// The screen changes of a trick on the real SDL back end, under an Xvfb of the
+// benchmark's own (1920 x 1080 unless --screen=WIDTHxHEIGHT says otherwise),
+// each against two yardsticks: the full frame (bench/full_frame.cpp: a bare
+// SDL program on an Xvfb of the same size that fills its whole window and
+// presents all of it) and the floor (clearing the canvas and presenting it
+// with nothing drawn). Prints each change's ratios (medians of the
+// repetitions) after the usual table.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +49,13 @@ struct Program {
     backend.Present();
   }
   ScreenState State() const { return frmMain.State().screenState; }
+  // The intro again, as Load draws it on the cleared window.
+  void Intro() {
+    for (forms::PictureBox* picture : frmMain.PicSq()) picture->SetVisible(false);
+    form.Cls();
+    frmMain.Load();
+    backend.Present();
+  }
 
   forms::Image icon = assets::WindowIcon();
   forms::sdl::SdlBackend backend{{.caption = app::kCaption, .icon = &icon}};
@@ -49,8 +64,73 @@ struct Program {
   app::FrmMain frmMain{form, random, assets::TeleporterPictures()};
 };
 
+// The full-frame yardstick, running on an X server of its own; it times its
+// frames itself, so the pipe's round trip is not in its figure.
+class FullFrame {
+ public:
+  explicit FullFrame(const char* path) {
+    // Close-on-exec: the X server started next must not hold the pipes open,
+    // or the yardstick never sees the end of its input.
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) Fail("pipe");
+    pid_ = fork();
+    if (pid_ < 0) Fail("fork");
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      execl(path, path, static_cast<char*>(nullptr));
+      std::perror(path);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_ = fdopen(in[1], "w");
+    from_ = fdopen(out[0], "r");
+    char line[32] = {};
+    if (!std::fgets(line, sizeof line, from_) || std::strcmp(line, "ready\n") != 0) {
+      Fail("it did not start");
+    }
+  }
+  ~FullFrame() {
+    std::fclose(to_);
+    std::fclose(from_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  FullFrame(const FullFrame&) = delete;
+  FullFrame& operator=(const FullFrame&) = delete;
+
+  // Seconds that `count` frames took.
+  double Frames(long count) {
+    std::fprintf(to_, "%ld\n", count);
+    std::fflush(to_);
+    long long ns = 0;
+    if (std::fscanf(from_, "%lld", &ns) != 1) Fail("it stopped answering");
+    return static_cast<double>(ns) * 1e-9;
+  }
+
+ private:
+  [[noreturn]] static void Fail(const char* why) {
+    std::fprintf(stderr, "screen_bench: the full-frame yardstick: %s\n", why);
+    std::exit(1);
+  }
+  pid_t pid_ = -1;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
 Program* program = nullptr;
+FullFrame* fullFrame = nullptr;
+std::string screenSize = "1920x1080";
 screens::TrickState steps;  // a table of its own for the timed steps
+
+void BM_FullFrame(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(fullFrame->Frames(1));
+}
 
 void BM_Floor(benchmark::State& state) {
   // Nothing drawn, no pictures shown: the reveal hides them.
@@ -64,8 +144,21 @@ void BM_Floor(benchmark::State& state) {
   }
 }
 
-// Enter on the reveal screen: Cls, BuildTable, DrawTable and presenting the
-// table. The clicks that lead back to the reveal are not timed.
+// Enter on the intro: Cls, BuildTable, DrawTable and presenting the table.
+// Drawing the intro again first is not timed.
+void BM_IntroEnter(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    program->Intro();
+    state.ResumeTiming();
+    program->Enter();
+  }
+  if (program->State() != ScreenState::kTable) state.SkipWithError("Enter drew no table");
+}
+
+// Enter on the reveal screen (the second table): Cls, BuildTable, DrawTable
+// and presenting the table. The clicks that lead back to the reveal are not
+// timed.
 void BM_TableEnter(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -91,6 +184,30 @@ void BM_RevealClick(benchmark::State& state) {
     program->Click(2);
   }
   if (program->State() != ScreenState::kReveal) state.SkipWithError("the click revealed nothing");
+}
+
+// Where the time of the reveal click goes: the click's handler (hiding the
+// pictures, Cls and DrawReveal) and the present, as counters in microseconds.
+void BM_RevealClickSteps(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  double draw = 0, present = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (program->State() != ScreenState::kTable) program->Enter();
+    program->Click(0);
+    program->Click(1);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    program->frmMain.PictureClick(2);
+    const auto t1 = Clock::now();
+    program->backend.Present();
+    const auto t2 = Clock::now();
+    draw += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    present += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["draw_us"] = draw / n;
+  state.counters["present_us"] = present / n;
 }
 
 // Where the time of the Enter goes: the same steps, each timed on its own,
@@ -126,12 +243,25 @@ void BM_TableEnterSteps(benchmark::State& state) {
   state.counters["present_us"] = present / n;
 }
 
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_IntroEnter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TableEnter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RevealClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RevealClickSteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TableEnterSteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The console table, then each change over the floor.
+// A change's time over the full frame's, at most, per screen size.
+struct Targets {
+  const char* size;
+  double introEnter, revealClick, tableEnter;
+};
+constexpr Targets kTargets[] = {
+    {"800x600", 2.0, 1.0, 2.0},   {"1366x768", 1.0, 0.6, 1.0},  {"1920x1080", 0.8, 0.5, 0.8},
+    {"2560x1440", 0.6, 0.4, 0.6}, {"3840x2160", 0.3, 0.2, 0.3},
+};
+
+// The console table, then each change over the yardsticks.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -149,13 +279,31 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    const double full = Time("BM_FullFrame");
     const double floor = Time("BM_Floor");
-    if (floor <= 0) return;
-    std::printf("\nfloor (Cls + present, 1920 x 1080): %.1f us\n", floor);
-    for (const char* name : {"BM_TableEnter", "BM_RevealClick"}) {
-      const double t = Time(name);
-      if (t > 0)
-        std::printf("%-15s %8.1f us  = %.2f x floor (target <= 1.5)\n", name, t, t / floor);
+    if (full <= 0 || floor <= 0) return;
+    const Targets* targets = nullptr;
+    for (const Targets& t : kTargets) {
+      if (screenSize == t.size) targets = &t;
+    }
+    std::printf("\nscreen %s: full frame %.1f us, floor (Cls + present) %.1f us\n",
+                screenSize.c_str(), full, floor);
+    std::printf("%-32s %9s %12s %8s %8s\n", "change", "us", "/ full frame", "target", "/ floor");
+    const struct {
+      const char* what;
+      const char* name;
+      double target;
+    } changes[] = {
+        {"table Enter (on the intro)", "BM_IntroEnter", targets ? targets->introEnter : 0},
+        {"reveal click", "BM_RevealClick", targets ? targets->revealClick : 0},
+        {"second table (Enter on reveal)", "BM_TableEnter", targets ? targets->tableEnter : 0},
+    };
+    for (const auto& change : changes) {
+      const double t = Time(change.name);
+      if (t <= 0) continue;
+      char target[16] = "-";
+      if (change.target > 0) std::snprintf(target, sizeof target, "<= %.1f", change.target);
+      std::printf("%-32s %9.1f %12.2f %8s %8.2f\n", change.what, t, t / full, target, t / floor);
     }
   }
 
@@ -180,18 +328,31 @@ int main(int argc, char** argv) {
   // Noisy, shared machines: by default repeat in shuffled order and compare
   // medians. Flags given on the command line come later and win.
   std::vector<char*> args{argv[0]};
+  std::vector<char*> given;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--screen=", 9) == 0) {
+      screenSize = argv[i] + 9;
+    } else {
+      given.push_back(argv[i]);
+    }
+  }
   std::string repetitions = "--benchmark_repetitions=7";
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   std::string aggregates = "--benchmark_report_aggregates_only=true";
   args.push_back(repetitions.data());
   args.push_back(interleave.data());
   args.push_back(aggregates.data());
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  args.insert(args.end(), given.begin(), given.end());
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
-  bench::XServer server("1920x1080x24");
+  // The yardstick's server first: each server names itself in DISPLAY, and
+  // the yardstick takes the one that is named as it starts.
+  bench::XServer frameServer(screenSize + "x24");
+  auto frames = std::make_unique<FullFrame>(MINDPEEK_FULL_FRAME);
+  fullFrame = frames.get();
+  bench::XServer server(screenSize + "x24");
   auto owned = std::make_unique<Program>();
   program = owned.get();
   // Once, before anything is cached: the Enter on the intro renders every
@@ -205,5 +366,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   owned.reset();
+  frames.reset();
   return 0;
 }

@@ -6,7 +6,7 @@ here=$(dirname "$0")
 build=$1
 export MINDPEEK_BENCH_SETTLE_MS=150
 "$build/bench/table_bench" --benchmark_min_time=0.01 >/dev/null
-"$build/bench/screen_bench" --benchmark_min_time=0.01 --benchmark_repetitions=1 >/dev/null
+MINDPEEK_BENCH_FLAGS="--benchmark_min_time=0.01 --benchmark_repetitions=1" sh "$here/screens.sh" "$build" 800x600 >/dev/null
 sh "$here/startup.sh" "$build" 1 >/dev/null
 sh "$here/idle.sh" "$build" 0.2 >/dev/null
 MINDPEEK_BENCH_STORM=500 sh "$here/storm.sh" "$build" >/dev/null

@@ -1,21 +1,25 @@
 #!/bin/sh
 # Start-up time and peak memory of Mindpeek against the two yardsticks, in one
 # run, alternating, under an Xvfb of our own:
-#   sh bench/startup.sh [BUILD_DIR] [RUNS] [OTHER_MINDPEEK]
+#   sh bench/startup.sh [BUILD_DIR] [RUNS] [OTHER_MINDPEEK] [WIDTHxHEIGHT]
 # Start-up is exec to the intro fully on screen (the watcher polls the X
 # server for the window and its learned pixels every millisecond); memory is
 # VmHWM half a second after that. Prints medians and Mindpeek's ratios.
 # OTHER_MINDPEEK, another build's binary, takes its turns in the same run, as
-# "other", to compare a change with what came before it.
+# "other", to compare a change with what came before it ("" for none). The
+# screen is 1920x1080 unless the size or MINDPEEK_BENCH_SCREEN (WxHxDEPTH)
+# says otherwise.
 set -eu
 here=$(dirname "$0")
 build=${1:-build}
 runs=${2:-7}
 other=${3:-}
+screen=${4:+${4}x24}
+screen=${screen:-${MINDPEEK_BENCH_SCREEN:-1920x1080x24}}
 watch="$build/bench/xwatch"
 . "$here/xvfb.sh"
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
-start_xvfb "${MINDPEEK_BENCH_SCREEN:-1920x1080x24}"
+start_xvfb "$screen"
 work=$xvfb_dir
 
 run() {  # name mode -> one line of key=value
@@ -42,15 +46,15 @@ median() {  # program key
     awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
-echo "screen ${MINDPEEK_BENCH_SCREEN:-1920x1080x24}, $runs runs each, $(nproc) cores"
+echo "screen $screen, $runs runs each, $(nproc) cores"
 printf '%-10s %12s %12s\n' program startup_ms vmhwm_kb
 for p in $programs; do
   printf '%-10s %12s %12s\n' $p "$(median $p startup_ms)" "$(median $p vmhwm_kb)"
 done
 awk -v m="$(median mindpeek startup_ms)" -v t="$(median text startup_ms)" \
-  'BEGIN {printf "start-up: mindpeek / text yardstick = %.2f (target <= 1.2)\n", m / t}'
+  'BEGIN {printf "start-up: mindpeek / text yardstick = %.2f (target <= 1.05)\n", m / t}'
 awk -v m="$(median mindpeek vmhwm_kb)" -v t="$(median text vmhwm_kb)" \
-  'BEGIN {printf "peak RSS: mindpeek / text yardstick = %.2f (target <= 1.2)\n", m / t}'
+  'BEGIN {printf "peak RSS: mindpeek / text yardstick = %.2f (target <= 1.05)\n", m / t}'
 if [ -n "$other" ]; then
   awk -v m="$(median other startup_ms)" -v t="$(median text startup_ms)" \
     'BEGIN {printf "start-up: other / text yardstick = %.2f\n", m / t}'

@@ -17,6 +17,8 @@ DeviceOutput::~DeviceOutput() {
 
 void DeviceOutput::Show(SdlCanvas& canvas) {
   const int width = canvas.Width(), height = canvas.Height();
+  const SDL_Surface* shown = canvas.WithPictures();
+  SDL_Rect changed = canvas.TakeChangedSpan();
   if (!texture_ || width != width_ || height != height_) {
     if (texture_) SDL_DestroyTexture(texture_);
     // Filled from the canvas's own pixels each time: a streaming texture
@@ -26,10 +28,16 @@ void DeviceOutput::Show(SdlCanvas& canvas) {
     if (!texture_) Die("cannot draw in the window", SDL_GetError());
     width_ = width;
     height_ = height;
+    changed = SDL_Rect{0, 0, width, height};
   }
-  const SDL_Surface* shown = canvas.WithPictures();
-  if (SDL_UpdateTexture(texture_, nullptr, shown->pixels, shown->pitch) != 0) {
-    Die("cannot draw in the window", SDL_GetError());
+  // The texture keeps what it was given: only the part that changed goes up
+  // again, and every present shows all of it (an expose included).
+  if (changed.w > 0 && changed.h > 0) {
+    const auto* from = static_cast<const Uint8*>(shown->pixels) + changed.y * shown->pitch +
+                       changed.x * static_cast<int>(sizeof(Uint32));
+    if (SDL_UpdateTexture(texture_, &changed, from, shown->pitch) != 0) {
+      Die("cannot draw in the window", SDL_GetError());
+    }
   }
   // The texture is the drawable's size: the copy is one to one, never scaled.
   if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {

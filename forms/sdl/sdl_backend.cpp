@@ -581,6 +581,8 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         present = true;
         break;
       case Inputs::Kind::kExposed:
+        // SDL does not say which part was exposed: all of it is sent.
+        impl_->canvas->Exposed();
         present = true;
         break;
     }

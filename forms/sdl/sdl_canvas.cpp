@@ -3,12 +3,14 @@
 // What is drawn is exactly what SDL2_ttf's blended text blitted by SDL gives;
 // the work is kept small around that. Each text is rendered once per size
 // and kept as coverage; the window's own surface is the canvas on X11, so
-// presenting copies nothing here; and the pictures stay laid over the canvas
-// after a present until something needs what lies under them.
+// presenting copies nothing here; the pictures stay laid over the canvas
+// after a present until something needs what lies under them; and a clear or
+// a present touches only the tiles that hold something or changed.
 #include "forms/sdl/sdl_canvas.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -30,9 +32,9 @@ constexpr Uint32 kCanvasFormat = SDL_PIXELFORMAT_RGB888;
 // prints ever new ones.
 constexpr size_t kInkBytesPerSize = 8u << 20;
 
-// Side of the squares in which the canvas notes what was drawn since the last
-// clear.
-constexpr int kTile = 64;
+// More rectangles than this for one clear or present become one a row of
+// squares: every rectangle is a request to the display server.
+constexpr size_t kMostAreas = 16;
 
 // Fills narrower than this many bytes a row (the lines) are plain stores
 // here; SDL's fill sets up its streaming stores again for every row, which
@@ -97,6 +99,54 @@ SDL_Rect Clipped(const SDL_Surface* surface, SDL_Rect rect) {
   SDL_Rect inside{0, 0, 0, 0};
   if (!SDL_IntersectRect(&rect, &all, &inside)) return SDL_Rect{0, 0, 0, 0};
   return inside;
+}
+
+Area AreaOf(const SDL_Rect& rect) {
+  return Area{rect.x, rect.y, rect.w, rect.h};
+}
+
+std::vector<SDL_Rect> Rects(const std::vector<Area>& areas) {
+  std::vector<SDL_Rect> rects;
+  rects.reserve(areas.size());
+  for (const Area& a : areas) rects.push_back(SDL_Rect{a.x, a.y, a.w, a.h});
+  return rects;
+}
+
+// Fills `rect` (inside the surface) with `pixel` for a clear. The whole
+// 64-byte lines of each row take streaming stores, which neither wait for
+// lines the display server has just read nor evict what is drawn next; the
+// parts of lines at either end of a row take plain ones, since streaming a
+// part of a line costs far more than the whole line. (SDL's fill streams from
+// the first 16-byte boundary of each row to its last: where rows are not a
+// whole number of lines long, 1366 pixels for one, most of its rows start and
+// end in part of a line.)
+void ClearFill(SDL_Surface* surface, const SDL_Rect& rect, Uint32 pixel) {
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    Uint32* const start = Row(surface, y) + rect.x;
+    Uint32* const end = start + rect.w;
+    const auto at = [](Uint32* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    auto* lines = reinterpret_cast<Uint32*>((at(start) + 63) & ~std::uintptr_t{63});
+    auto* linesEnd = reinterpret_cast<Uint32*>(at(end) & ~std::uintptr_t{63});
+    if (lines >= linesEnd) {
+      std::fill(start, end, pixel);
+      continue;
+    }
+    std::fill(start, lines, pixel);
+    for (Uint32* p = lines; p < linesEnd; p += 16) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p), four);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + 4), four);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + 8), four);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + 12), four);
+    }
+    std::fill(linesEnd, end, pixel);
+  }
+  _mm_sfence();
+#else
+  SDL_Rect area = rect;
+  SDL_FillRect(surface, &area, pixel);
+#endif
 }
 
 // One text pixel over one canvas pixel, exactly as SDL's blitter for ARGB8888
@@ -302,11 +352,22 @@ SdlCanvas::Face& SdlCanvas::FaceAt(double points) {
 
 void SdlCanvas::Clear(Color color) {
   // The clear covers the laid pictures, and what lay under them with them.
+  for (const Laid& laid : laid_) drawn_.Mark(AreaOf(laid.place));
   laid_.clear();
-  clearPixel_ = SDL_MapRGB(canvas_->format, color.r, color.g, color.b);
-  SDL_FillRect(canvas_, nullptr, clearPixel_);
-  ResetTiles(false);
   dirty_ = true;
+  const Uint32 pixel = SDL_MapRGB(canvas_->format, color.r, color.g, color.b);
+  if (pixel != clearPixel_) {
+    clearPixel_ = pixel;
+    ClearFill(canvas_, SDL_Rect{0, 0, canvas_->w, canvas_->h}, clearPixel_);
+    ResetTiles(false);
+    return;
+  }
+  // Everywhere else the canvas holds this colour since the last clear.
+  for (const SDL_Rect& area : Rects(drawn_.Covering(kMostAreas))) {
+    ClearFill(canvas_, area, clearPixel_);
+  }
+  changed_.Add(drawn_);
+  drawn_.SetAll(false);
 }
 
 TextExtent SdlCanvas::MeasureText(std::string_view utf8, double points) {
@@ -449,9 +510,11 @@ void SdlCanvas::AddPicture(const Image& image) {
 void SdlCanvas::PlacePicture(int id, int left, int top, bool visible) {
   Picture& picture = pictures_.at(static_cast<size_t>(id));
   if (picture.place.x == left && picture.place.y == top && picture.visible == visible) return;
+  if (picture.visible) changed_.Mark(AreaOf(picture.place));
   picture.place.x = left;
   picture.place.y = top;
   picture.visible = visible;
+  if (picture.visible) changed_.Mark(AreaOf(picture.place));
   dirty_ = true;
 }
 
@@ -471,28 +534,26 @@ const SDL_Surface* SdlCanvas::WithPictures() {
   return canvas_;
 }
 
+SDL_Rect SdlCanvas::TakeChangedSpan() {
+  Lay();
+  SDL_Rect span{0, 0, 0, 0};
+  for (const Area& area : changed_.Exact(true)) {
+    const SDL_Rect rect{area.x, area.y, area.w, area.h};
+    if (span.w == 0) {
+      span = rect;
+    } else {
+      SDL_UnionRect(&span, &rect, &span);
+    }
+  }
+  changed_.SetAll(false);
+  return span;
+}
+
+// Nothing is known of what the canvas holds beyond `drawn`, and all of it is
+// to be shown again.
 void SdlCanvas::ResetTiles(bool drawn) {
-  tilesAcross_ = (canvas_->w + kTile - 1) / kTile;
-  const int down = (canvas_->h + kTile - 1) / kTile;
-  tiles_.assign(static_cast<size_t>(tilesAcross_) * static_cast<size_t>(down), drawn);
-}
-
-// `rect` lies inside the canvas.
-void SdlCanvas::MarkDrawn(const SDL_Rect& rect) {
-  for (int ty = rect.y / kTile; ty <= (rect.y + rect.h - 1) / kTile; ++ty) {
-    for (int tx = rect.x / kTile; tx <= (rect.x + rect.w - 1) / kTile; ++tx) {
-      tiles_[static_cast<size_t>(ty * tilesAcross_ + tx)] = true;
-    }
-  }
-}
-
-bool SdlCanvas::AnyDrawn(const SDL_Rect& rect) const {
-  for (int ty = rect.y / kTile; ty <= (rect.y + rect.h - 1) / kTile; ++ty) {
-    for (int tx = rect.x / kTile; tx <= (rect.x + rect.w - 1) / kTile; ++tx) {
-      if (tiles_[static_cast<size_t>(ty * tilesAcross_ + tx)]) return true;
-    }
-  }
-  return false;
+  drawn_.Reset(canvas_->w, canvas_->h, drawn);
+  changed_.Reset(canvas_->w, canvas_->h, true);
 }
 
 // Before drawing into `rect` (inside the canvas): the true canvas comes back
@@ -504,11 +565,13 @@ void SdlCanvas::Uncover(const SDL_Rect& rect) {
       break;
     }
   }
-  MarkDrawn(rect);
+  drawn_.Mark(AreaOf(rect));
+  changed_.Mark(AreaOf(rect));
 }
 
 void SdlCanvas::Lift() {
   for (auto it = laid_.rbegin(); it != laid_.rend(); ++it) {
+    changed_.Mark(AreaOf(it->place));
     SDL_Rect place = it->place;
     if (it->saved) {
       SDL_BlitSurface(pictures_[it->picture].under, nullptr, canvas_, &place);
@@ -535,7 +598,7 @@ void SdlCanvas::Lay() {
   Lift();
   for (size_t i : wanted) {
     const Picture& picture = pictures_[i];
-    const bool saved = AnyDrawn(Clipped(canvas_, picture.place));
+    const bool saved = drawn_.Any(AreaOf(picture.place));
     if (saved) {
       SDL_Rect from = picture.place;
       SDL_Rect to{0, 0, 0, 0};
@@ -543,8 +606,34 @@ void SdlCanvas::Lay() {
     }
     SDL_Rect place = picture.place;
     SDL_BlitSurface(picture.surface, nullptr, canvas_, &place);
+    changed_.Mark(AreaOf(picture.place));
     laid_.push_back(Laid{i, picture.place, saved});
   }
+}
+
+// `area` of the canvas with the pictures over it, into the same place of
+// `target` (a canvas of its own only).
+void SdlCanvas::ComposeArea(SDL_Surface* target, const SDL_Rect& area) const {
+  SDL_Rect from = area, to = area;
+  SDL_BlitSurface(canvas_, &from, target, &to);
+  for (const Picture& picture : pictures_) {
+    SDL_Rect part{0, 0, 0, 0};
+    if (!picture.visible || !SDL_IntersectRect(&picture.place, &area, &part)) continue;
+    SDL_Rect inside{part.x - picture.place.x, part.y - picture.place.y, part.w, part.h};
+    SDL_BlitSurface(picture.surface, &inside, target, &part);
+  }
+}
+
+// Sends `areas` of `surface` to `window`, or all of it where the window shows
+// something else (another surface, another window, or nothing it kept).
+void SdlCanvas::Update(SDL_Window* window, SDL_Surface* surface, bool whole,
+                       const std::vector<SDL_Rect>& areas) {
+  const int result =
+      whole ? SDL_UpdateWindowSurface(window)
+            : SDL_UpdateWindowSurfaceRects(window, areas.data(), static_cast<int>(areas.size()));
+  if (result != 0) Die("cannot show the window", SDL_GetError());
+  shown_ = Shown{window, surface, surface->w, surface->h};
+  changed_.SetAll(false);
 }
 
 void SdlCanvas::Present(SDL_Window* window) {
@@ -553,11 +642,22 @@ void SdlCanvas::Present(SDL_Window* window) {
     SDL_GetWindowSize(window_, &width, &height);
     Resize(width, height);
   }
+  const auto sameAsShown = [&](SDL_Surface* surface) {
+    return shown_.window == window && shown_.surface == surface && shown_.width == surface->w &&
+           shown_.height == surface->h;
+  };
   if (!window_ || window != window_) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) Die("cannot draw in the window", SDL_GetError());
-    Compose(surface);
-    if (SDL_UpdateWindowSurface(window) != 0) Die("cannot show the window", SDL_GetError());
+    if (!sameAsShown(surface)) {
+      Compose(surface);
+      Update(window, surface, true, {});
+      return;
+    }
+    const std::vector<SDL_Rect> areas = Rects(changed_.Covering(kMostAreas));
+    if (areas.empty()) return;
+    for (const SDL_Rect& area : areas) ComposeArea(surface, area);
+    Update(window, surface, false, areas);
     return;
   }
   // Only a size change replaces the window's surface, and Resize has seen to
@@ -569,7 +669,12 @@ void SdlCanvas::Present(SDL_Window* window) {
     ResetTiles(false);
   }
   Lay();
-  if (SDL_UpdateWindowSurface(window_) != 0) Die("cannot show the window", SDL_GetError());
+  if (!sameAsShown(canvas_)) {
+    Update(window_, canvas_, true, {});
+    return;
+  }
+  const std::vector<SDL_Rect> areas = Rects(changed_.Covering(kMostAreas));
+  if (!areas.empty()) Update(window_, canvas_, false, areas);
 }
 
 }  // namespace forms::sdl

@@ -20,6 +20,7 @@
 
 #include "forms/form.h"
 #include "forms/sdl/font_lookup.h"
+#include "forms/tiles.h"
 
 namespace forms::sdl {
 
@@ -56,9 +57,16 @@ class SdlCanvas {
   // must show it, until the next call that draws (a canvas of its own only):
   // what Compose would copy, without the copy.
   const SDL_Surface* WithPictures();
+  // The smallest rectangle that holds what changed in WithPictures since the
+  // last call (all of it at first, or after a size change); empty when
+  // nothing did. For a caller that shows the canvas itself.
+  SDL_Rect TakeChangedSpan();
   // Shows the canvas with the pictures over it in `window`, the canvas's own
-  // window or any other. Dies with a clear line if SDL cannot show it.
+  // window or any other. Only what changed since the last present to the
+  // same window is sent. Dies with a clear line if SDL cannot show it.
   void Present(SDL_Window* window);
+  // The window lost what it showed (an expose): the next present sends all.
+  void Exposed() { shown_ = Shown{}; }
 
   // True once something changed since the last TakeDirty.
   bool TakeDirty() {
@@ -83,6 +91,13 @@ class SdlCanvas {
     size_t picture;
     SDL_Rect place;
     bool saved;
+  };
+  // Where the last present went, and the surface it filled there.
+  struct Shown {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    int width = 0;
+    int height = 0;
   };
   // One text at one size as SDL2_ttf renders it: the coverage of the pixels
   // inside the smallest box that holds every pixel it touches.
@@ -111,11 +126,12 @@ class SdlCanvas {
   Face& FaceAt(double points);
   const Ink& InkOf(Face& face, std::string_view utf8);
   void ResetTiles(bool drawn);
-  void MarkDrawn(const SDL_Rect& rect);
-  bool AnyDrawn(const SDL_Rect& rect) const;
   void Uncover(const SDL_Rect& rect);
   void Lift();
   void Lay();
+  void ComposeArea(SDL_Surface* target, const SDL_Rect& area) const;
+  void Update(SDL_Window* window, SDL_Surface* surface, bool whole,
+              const std::vector<SDL_Rect>& areas);
 
   FontFile fontFile_;
   SDL_Surface* canvas_ = nullptr;
@@ -128,8 +144,9 @@ class SdlCanvas {
   SDL_Surface* glyphs_ = nullptr;  // a coloured ink for SDL's blitter, where it does not
   std::vector<Picture> pictures_;
   std::vector<Laid> laid_;
-  std::vector<bool> tiles_;  // drawn since the last clear, per tile
-  int tilesAcross_ = 0;
+  Tiles drawn_;    // what may hold anything but the clear colour
+  Tiles changed_;  // what changed since the last present
+  Shown shown_;
   bool dirty_ = true;
 };
 

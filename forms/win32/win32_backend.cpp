@@ -86,11 +86,13 @@ struct Win32Backend::Impl {
       SetFocus(window);
       FollowClientSize();
       canvas->TakeDirty();
+      canvas->TakeChanged();
       UpdateWindow(window);  // the whole window is invalid once shown
       return;
     }
     if (!canvas->TakeDirty()) return;
-    InvalidateRect(window, nullptr, FALSE);
+    // Only what changed is painted again, and copied to the screen.
+    for (const RECT& rect : canvas->TakeChanged()) InvalidateRect(window, &rect, FALSE);
     UpdateWindow(window);
   }
 };

@@ -10,6 +10,19 @@
 namespace forms::win32 {
 namespace {
 
+// More rectangles than this for one clear or paint become one a row of
+// squares: each is a call to GDI, and an invalidated rectangle is one more
+// piece of the window's update region.
+constexpr std::size_t kMostAreas = 16;
+
+RECT RectOf(const Area& a) {
+  return RECT{a.x, a.y, a.x + a.w, a.y + a.h};
+}
+
+Area AreaOf(const RECT& r) {
+  return Area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
 BITMAPINFO TopDown32(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -37,6 +50,8 @@ Canvas::Canvas(int width, int height, int dpi, std::wstring face)
   // Text is drawn without filling its background (what was there stays).
   SetBkMode(dc_, TRANSPARENT);
   SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+  // GDI notes where each text lands, overhangs included.
+  SetBoundsRect(dc_, nullptr, DCB_ENABLE | DCB_RESET);
   MakeSurface(width, height);
 }
 
@@ -58,6 +73,9 @@ void Canvas::MakeSurface(int width, int height) {
   if (!bitmap) Die("cannot create the drawing surface", FailedCall("CreateDIBSection").c_str());
   HGDIOBJ previous = SelectObject(dc_, bitmap);
   if (!initialBitmap_) initialBitmap_ = previous;
+  // A new surface is black; a bigger one holds what was drawn, anywhere.
+  drawn_.Reset(width, height, bitmap_ != nullptr);
+  changed_.Reset(width, height, true);
   if (bitmap_) {
     // Keep what was drawn: copy it into the new surface before letting go.
     // (A bitmap is in one DC at a time, so the old one moves out of dc_ first.)
@@ -115,7 +133,25 @@ std::optional<std::string> Canvas::FaceProblem(double points) {
 }
 
 void Canvas::Clear(Color color) {
-  FillRect(0, 0, width_, height_, color);
+  const COLORREF colour = ColorRef(color);
+  SetDCBrushColor(dc_, colour);
+  const auto brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+  dirty_ = true;
+  if (colour != clearColour_) {
+    clearColour_ = colour;
+    const RECT all{0, 0, width_, height_};
+    ::FillRect(dc_, &all, brush);
+    drawn_.SetAll(false);
+    changed_.SetAll(true);
+    return;
+  }
+  // Everywhere else the canvas holds this colour already.
+  for (const Area& area : drawn_.Covering(kMostAreas)) {
+    const RECT rect = RectOf(area);
+    ::FillRect(dc_, &rect, brush);
+  }
+  changed_.Add(drawn_);
+  drawn_.SetAll(false);
 }
 
 TextExtent Canvas::MeasureText(std::string_view utf8, double points) {
@@ -137,7 +173,10 @@ void Canvas::DrawText(int x, int y, std::string_view utf8, double points, Color 
   HGDIOBJ previous = SelectObject(dc_, FontAt(points));
   if (!initialFont_) initialFont_ = previous;
   SetTextColor(dc_, ColorRef(color));
+  SetBoundsRect(dc_, nullptr, DCB_RESET);
   TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
+  RECT bounds{};
+  if ((GetBoundsRect(dc_, &bounds, DCB_RESET) & DCB_SET) == DCB_SET) Drawn(AreaOf(bounds));
   dirty_ = true;
 }
 
@@ -146,7 +185,13 @@ void Canvas::FillRect(int x, int y, int width, int height, Color color) {
   const RECT rect{x, y, x + width, y + height};
   SetDCBrushColor(dc_, ColorRef(color));
   ::FillRect(dc_, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  Drawn(Area{x, y, width, height});
   dirty_ = true;
+}
+
+void Canvas::Drawn(const Area& area) {
+  drawn_.Mark(area);
+  changed_.Mark(area);
 }
 
 void Canvas::AddPicture(const Image& image) {
@@ -157,8 +202,10 @@ void Canvas::PlacePicture(int id, int left, int top, bool visible) {
   Picture& picture = pictures_.at(static_cast<size_t>(id));
   const RECT place{left, top, left + picture.image.width, top + picture.image.height};
   if (EqualRect(&place, &picture.place) && picture.visible == visible) return;
+  if (picture.visible) changed_.Mark(AreaOf(picture.place));
   picture.place = place;
   picture.visible = visible;
+  if (picture.visible) changed_.Mark(AreaOf(picture.place));
   dirty_ = true;
 }
 
@@ -176,9 +223,36 @@ void Canvas::Compose(HDC target, const RECT& area) const {
                       image.argb.data(), &info, DIB_RGB_COLORS);
     ExcludeClipRect(target, it->place.left, it->place.top, it->place.right, it->place.bottom);
   }
-  BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_,
-         area.left, area.top, SRCCOPY);
+  // Where the canvas holds only its clear colour, a fill stands for the copy
+  // and reads nothing of the canvas (on a first paint, most of the window).
+  const Area wanted = AreaOf(area);
+  for (const bool drawn : {true, false}) {
+    for (const Area& part : drawn_.Exact(drawn)) {
+      const Area inside = Intersection(part, wanted);
+      if (inside.Empty()) continue;
+      if (drawn) {
+        BitBlt(target, inside.x, inside.y, inside.w, inside.h, dc_, inside.x, inside.y, SRCCOPY);
+      } else {
+        const RECT rect = RectOf(inside);
+        SetDCBrushColor(target, clearColour_);
+        ::FillRect(target, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      }
+    }
+  }
   RestoreDC(target, saved);
+}
+
+std::vector<RECT> Canvas::TakeChanged() {
+  std::vector<RECT> rects;
+  for (const Area& area : changed_.Covering(kMostAreas)) rects.push_back(RectOf(area));
+  changed_.SetAll(false);
+  return rects;
+}
+
+HDC Canvas::Dc() {
+  drawn_.SetAll(true);
+  changed_.SetAll(true);
+  return dc_;
 }
 
 std::uint32_t Canvas::PixelAt(int x, int y) const {

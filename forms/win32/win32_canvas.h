@@ -1,6 +1,8 @@
 // The persistent surface of the Win32 back end: a memory DC over a DIB section
 // of the client size takes every drawing operation; the pictures are kept
-// apart and laid over it only when the window is painted.
+// apart and laid over it only when the window is painted. The canvas keeps,
+// square by square, what it drew since the last clear and what changed since
+// the window was last painted: a clear fills, and a paint copies, only those.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "forms/tiles.h"
 #include "forms/win32/win32_api.h"
 
 namespace forms::win32 {
@@ -46,8 +49,13 @@ class Canvas {
   void PlacePicture(int id, int left, int top, bool visible);
 
   // Paints `area` of `target`: the visible pictures, the last added on top,
-  // and the canvas around them. Nothing is painted twice, so nothing flickers.
+  // and the canvas around them, filled with the clear colour where it holds
+  // nothing else. Nothing is painted twice, so nothing flickers.
   void Compose(HDC target, const RECT& area) const;
+  // The parts of the window that changed since the last call (all of it at
+  // first), for the window to invalidate; a few rectangles, which may hold
+  // unchanged pixels too.
+  std::vector<RECT> TakeChanged();
 
   // True once something changed since the last TakeDirty.
   bool TakeDirty() {
@@ -64,8 +72,9 @@ class Canvas {
   // layout and the look need a monospaced face with Cyrillic, which Lucida
   // Console is and a substitute must be.
   std::optional<std::string> FaceProblem(double points);
-  // The memory DC that holds the canvas.
-  HDC Dc() const { return dc_; }
+  // The memory DC that holds the canvas. Whoever holds it may draw into it:
+  // from then on the canvas knows nothing of what it holds.
+  HDC Dc();
 
  private:
   struct Picture {
@@ -75,6 +84,7 @@ class Canvas {
   };
   HFONT FontAt(double points);
   void MakeSurface(int width, int height);
+  void Drawn(const Area& area);
 
   int dpi_;
   std::wstring face_;
@@ -87,6 +97,9 @@ class Canvas {
   std::uint32_t* bits_ = nullptr;
   std::map<double, HFONT> fonts_;
   std::vector<Picture> pictures_;
+  COLORREF clearColour_ = 0;  // a new surface is black
+  Tiles drawn_;               // what may hold anything but the clear colour
+  Tiles changed_;             // what changed since TakeChanged
   bool dirty_ = true;
 };
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -356,6 +357,33 @@ TEST(Trick, TwoRoundsAsAPersonPlaysThem) {
   session.Key(XK_Escape);
   EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
   EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+// Each screen after the first is shown by presenting only what changed; the
+// window covered whole and uncovered again after each one comes back exactly
+// as it was.
+TEST(Trick, EveryScreenComesBackWholeWhenTheWindowIsCoveredAndUncovered) {
+  Session session;
+  Shot shown = session.WaitForFirstPaint();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"the table", [&] { session.Key(XK_Return); }},
+      {"the reveal",
+       [&] {
+         for (const int picture : {0, 1, 2}) ClickPicture(session, picture);
+       }},
+      {"the second table", [&] { session.Key(XK_Return); }},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    const Shot before = session.Settle(shown);
+    EXPECT_NE(Sameness(shown, before), "identical") << step.what << " did not show";
+    session.CoverAndUncover(before.area);
+    shown = session.Settle(before);
+    EXPECT_EQ(Sameness(before, shown), "identical") << step.what << " covered and uncovered";
+  }
 }
 
 // Settle relies on the program's window keeping an uncovered part as it was

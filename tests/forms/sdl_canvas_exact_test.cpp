@@ -1,11 +1,13 @@
 // The SDL canvas draws exactly what SDL2_ttf's blended text blitted by SDL
 // draws, bit for bit, however it gets there (cached coverage, its own
-// blending, pictures laid into the window's own surface and lifted later).
+// blending, pictures laid into the window's own surface and lifted later,
+// clears and presents of only what was drawn or changed).
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,8 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "forms/sdl/device_output.h"
 #include "forms/sdl/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
+#include "tests/e2e/harness.h"
+
+// Xlib's macros (None, Bool, Status) would rename GoogleTest's own names:
+// its headers come first.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -312,6 +321,195 @@ INSTANTIATE_TEST_SUITE_P(Shown, ShownCanvasTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& own) {
                            return own.param ? "CanvasOfItsOwn" : "WindowSurface";
                          });
+
+// What reaches the display: the canvas in a real window on a private Xvfb
+// (SDL's X11 driver, shared memory, as the program runs), read back from the
+// X server after every present. A clear fills only the squares drawn since
+// the last one and a present sends only the squares changed since the last
+// one: after each present the window holds what a full repaint of the canvas
+// would show, the pictures over it, for long runs of draws, clears (mostly of
+// one colour), pictures moved, presents, and the window covered and
+// uncovered. Shown through SDL's renderer (as where the desktop scales the
+// window), only the changed part of the texture goes up again.
+struct Presenting {
+  enum class Way { kOwnSurface, kCanvasOfItsOwn, kRenderer };
+  const char* name;
+  Way way;
+  int width, height;
+};
+
+void PrintTo(const Presenting& p, std::ostream* out) {
+  *out << p.name;
+}
+
+class PresentedCanvasTest : public SdlCanvasExactTest,
+                            public testing::WithParamInterface<Presenting> {
+ protected:
+  static void SetUpTestSuite() {
+    SdlCanvasExactTest::SetUpTestSuite();
+    server_ = new e2e::XServer();
+    setenv("DISPLAY", server_->Name().c_str(), 1);
+    // As the back end does: SDL's X11 driver asks D-Bus, and with no session
+    // bus libdbus would start one of its own.
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus) {
+      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ASSERT_EQ(SDL_VideoInit("x11"), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() {
+    // All of SDL, its D-Bus connection with it.
+    SDL_Quit();
+    delete server_;
+    server_ = nullptr;
+    SdlCanvasExactTest::TearDownTestSuite();
+  }
+
+  // The first differing pixel between the window as the X server holds it
+  // and `expected`, the low 24 bits, or "".
+  static std::string ShownDifference(Window window, SDL_Surface* expected) {
+    XImage* image =
+        XGetImage(server_->Connection(), window, 0, 0, static_cast<unsigned>(expected->w),
+                  static_cast<unsigned>(expected->h), AllPlanes, ZPixmap);
+    if (!image) return "cannot read the window";
+    std::string difference;
+    for (int y = 0; y < expected->h && difference.empty(); ++y) {
+      for (int x = 0; x < expected->w; ++x) {
+        // Xvfb's 24-bit screens keep 32 bits a pixel, in the machine's order.
+        const Uint32 shown =
+            (image->bits_per_pixel == 32
+                 ? reinterpret_cast<const Uint32*>(image->data + y * image->bytes_per_line)[x]
+                 : static_cast<Uint32>(XGetPixel(image, x, y))) &
+            0xFFFFFFu;
+        const Uint32 want = Pixel(expected, x, y) & 0xFFFFFFu;
+        if (shown != want) {
+          char line[96];
+          std::snprintf(line, sizeof line, "(%d, %d): %06x, expected %06x", x, y, shown, want);
+          difference = line;
+          break;
+        }
+      }
+    }
+    XDestroyImage(image);
+    return difference;
+  }
+
+  // A window of our own over `area` of the screen, mapped and taken away
+  // again: the program's window is exposed there and shows the cover's
+  // colour until it is repainted.
+  static void CoverAndUncover(const SDL_Rect& area) {
+    Display* display = server_->Connection();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), area.x, area.y,
+                                       static_cast<unsigned>(area.w), static_cast<unsigned>(area.h),
+                                       0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    XUnmapWindow(display, cover);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+  }
+
+  static e2e::XServer* server_;
+};
+
+e2e::XServer* PresentedCanvasTest::server_ = nullptr;
+
+TEST_P(PresentedCanvasTest, TheWindowShowsAFullRepaintAfterEveryPresent) {
+  const Presenting& p = GetParam();
+  SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, p.width, p.height, SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  const forms::sdl::FontFile font = WindowFont();
+  using Way = Presenting::Way;
+  std::unique_ptr<forms::sdl::DeviceOutput> output;
+  if (p.way == Way::kRenderer) output = std::make_unique<forms::sdl::DeviceOutput>(window);
+  // Asked after the renderer, which may make the X window anew.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
+  const Window shownIn = info.info.x11.window;
+  std::unique_ptr<SdlCanvas> canvas = p.way == Way::kOwnSurface
+                                          ? std::make_unique<SdlCanvas>(window, font)
+                                          : std::make_unique<SdlCanvas>(p.width, p.height, font);
+  if (p.way != Way::kRenderer) {
+    ASSERT_EQ(canvas->Surface() == SDL_GetWindowSurface(window), p.way == Way::kOwnSurface)
+        << "the canvas this row is about";
+  }
+  Plain plain(p.width, p.height, font);
+  const forms::Image pictures[] = {Square(40, 0xFF2040F0u, false), Square(33, 0xFFF0C000u, true),
+                                   Square(70, 0xFF00A000u, false)};
+  for (const forms::Image& picture : pictures) {
+    canvas->AddPicture(picture);
+    plain.pictures.push_back({forms::sdl::SurfaceFromImage(picture),
+                              SDL_Rect{0, 0, picture.width, picture.height}, false});
+  }
+
+  std::mt19937 random(23);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  const char* texts[] = {"00", "Ж", "jW", "Enter", "Теперь вы верите"};
+  const forms::Color grey = forms::RGB(30, 30, 30);
+  for (int step = 0; step < 1500; ++step) {
+    const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
+    const int op = pick(20);
+    if (op < 2) {
+      // Mostly black, as the screens clear: only what was drawn is filled.
+      const forms::Color clear = op == 0 && pick(4) == 0 ? grey : forms::RGB(0, 0, 0);
+      canvas->Clear(clear);
+      plain.Fill(SDL_Rect{0, 0, p.width, p.height}, clear);
+    } else if (op < 7) {
+      // Small fills, some across the edges of the squares and the window.
+      const bool wide = pick(8) == 0;
+      const SDL_Rect rect{pick(p.width + 20) - 10, pick(p.height + 20) - 10,
+                          wide ? pick(p.width) : 1 + pick(12), wide ? pick(60) : 1 + pick(12)};
+      canvas->FillRect(rect.x, rect.y, rect.w, rect.h, color);
+      plain.Fill(rect, color);
+    } else if (op < 11) {
+      const int x = pick(p.width + 20) - 10, y = pick(p.height + 20) - 10;
+      const char* text = texts[pick(5)];
+      const double points = pick(3) == 0 ? 24 : 14;
+      canvas->DrawText(x, y, text, points, color);
+      plain.text.DrawText(plain.canvas, x, y, text, points,
+                          SDL_Color{color.r, color.g, color.b, 255});
+    } else if (op < 14) {
+      const int id = pick(3), left = pick(p.width + 40) - 40, top = pick(p.height + 40) - 40;
+      const bool visible = pick(3) != 0;
+      canvas->PlacePicture(id, left, top, visible);
+      Plain::Picture& picture = plain.pictures[static_cast<size_t>(id)];
+      picture.place.x = left;
+      picture.place.y = top;
+      picture.visible = visible;
+    } else {
+      if (op == 19 && pick(4) == 0) {
+        // What the window showed is lost there; the back end hears of it as
+        // an expose.
+        CoverAndUncover(SDL_Rect{pick(p.width), pick(p.height), 1 + pick(80), 1 + pick(80)});
+        canvas->Exposed();
+      }
+      if (output) {
+        output->Show(*canvas);
+      } else {
+        canvas->Present(window);
+      }
+      ASSERT_EQ(ShownDifference(shownIn, plain.Compose()), "") << "step " << step;
+    }
+  }
+  EXPECT_EQ(FirstDifference(canvas->Surface(), plain.canvas), "")
+      << "the canvas without its pictures";
+  canvas.reset();
+  output.reset();
+  SDL_DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnX11, PresentedCanvasTest,
+    testing::Values(Presenting{"WindowsOwnSurface", Presenting::Way::kOwnSurface, 333, 250},
+                    Presenting{"ACanvasOfItsOwn", Presenting::Way::kCanvasOfItsOwn, 333, 250},
+                    Presenting{"ThroughTheRenderer", Presenting::Way::kRenderer, 333, 250},
+                    Presenting{"OwnSurfaceManySquares", Presenting::Way::kOwnSurface, 1000, 600}),
+    [](const testing::TestParamInfo<Presenting>& p) { return std::string(p.param.name); });
 
 TEST_F(WindowCanvasTest, KeepsWhatWasDrawnWhenTheWindowGrows) {
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, 80, 60, SDL_WINDOW_HIDDEN);

@@ -3,7 +3,9 @@
 // the pictures must lie above everything drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,103 @@ TEST_F(ComposeTest, OnlyRealChangesAskForAPaint) {
   EXPECT_FALSE(canvas_.TakeDirty());
   canvas_.DrawText(0, 0, "Ж", 24, kWhite);
   EXPECT_TRUE(canvas_.TakeDirty());
+}
+
+// Long runs of draws, clears (mostly of one colour, as the screens clear),
+// pictures placed and paints of what changed, the same on every run. The
+// canvas holds after every clear what filling all of it would leave; and a
+// stand-in window painted only where the canvas says it changed (as the back
+// end invalidates) shows after every paint the canvas with the pictures over
+// it, as does any part of it painted anew (an expose).
+TEST(PartialTest, ClearsAndPaintsOfWhatChangedLeaveWhatFullOnesWould) {
+  constexpr int kWidth = 150, kHeight = 100;
+  Canvas canvas(kWidth, kHeight, kDpi);
+  Canvas full(kWidth, kHeight, kDpi);  // every clear fills all of it
+  Canvas window(kWidth, kHeight, kDpi);
+  struct Placed {
+    Image image;
+    int left = 0, top = 0;
+    bool visible = false;
+  };
+  std::vector<Placed> pictures;
+  for (const std::uint32_t argb : {0xFF2040F0u, 0xFFF0C000u, 0xFF00A000u}) {
+    const int side = 20 + 13 * static_cast<int>(pictures.size());
+    pictures.push_back(
+        {Image{side, side, std::vector<std::uint32_t>(static_cast<size_t>(side * side), argb)}});
+    canvas.AddPicture(pictures.back().image);
+  }
+  // The canvas as it must be, with the pictures over it, the last on top.
+  const auto expected = [&] {
+    std::vector<std::uint32_t> pixels = Pixels(full);
+    for (const Placed& p : pictures) {
+      if (!p.visible) continue;
+      for (int y = std::max(p.top, 0); y < std::min(p.top + p.image.height, kHeight); ++y) {
+        for (int x = std::max(p.left, 0); x < std::min(p.left + p.image.width, kWidth); ++x) {
+          pixels[static_cast<size_t>(y * kWidth + x)] =
+              p.image.argb[static_cast<size_t>((y - p.top) * p.image.width + x - p.left)] &
+              0xFFFFFFu;
+        }
+      }
+    }
+    return pixels;
+  };
+  const auto paint = [&](const RECT& area) { canvas.Compose(window.Dc(), area); };
+  const auto firstDifference = [](const std::vector<std::uint32_t>& shown,
+                                  const std::vector<std::uint32_t>& want) {
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] != want[i]) {
+        return "(" + std::to_string(i % kWidth) + ", " + std::to_string(i / kWidth) + ")";
+      }
+    }
+    return std::string();
+  };
+
+  std::mt19937 random(29);
+  const auto pick = [&](int below) {
+    return static_cast<int>(random() % static_cast<unsigned>(below));
+  };
+  const char* texts[] = {"00", "Ж", "jW", "Нажмите Enter"};
+  for (int step = 0; step < 600; ++step) {
+    const Color color{static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)),
+                      static_cast<std::uint8_t>(pick(256))};
+    const int op = pick(20);
+    if (op < 2) {
+      const Color clear = pick(5) == 0 ? kGrey : Color{0, 0, 0};
+      canvas.Clear(clear);
+      full.FillRect(0, 0, kWidth, kHeight, clear);
+      ASSERT_EQ(firstDifference(Pixels(canvas), Pixels(full)), "") << "step " << step;
+    } else if (op < 7) {
+      const bool wide = pick(6) == 0;
+      const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
+      const int w = wide ? pick(kWidth) : 1 + pick(10), h = wide ? pick(50) : 1 + pick(10);
+      canvas.FillRect(x, y, w, h, color);
+      full.FillRect(x, y, w, h, color);
+    } else if (op < 11) {
+      const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
+      const char* text = texts[pick(4)];
+      const double points = pick(3) == 0 ? 24 : 14;
+      canvas.DrawText(x, y, text, points, color);
+      full.DrawText(x, y, text, points, color);
+    } else if (op < 14) {
+      const int id = pick(3);
+      Placed& p = pictures[static_cast<size_t>(id)];
+      p.left = pick(kWidth + 40) - 40;
+      p.top = pick(kHeight + 40) - 40;
+      p.visible = pick(3) != 0;
+      canvas.PlacePicture(id, p.left, p.top, p.visible);
+    } else {
+      for (const RECT& rect : canvas.TakeChanged()) paint(rect);
+      ASSERT_EQ(firstDifference(Pixels(window), expected()), "") << "step " << step;
+      if (op == 19) {
+        // Between two handlers, a part of the window is to be painted again.
+        const RECT lost{pick(kWidth), pick(kHeight), pick(kWidth) + 1, pick(kHeight) + 1};
+        window.FillRect(lost.left, lost.top, lost.right - lost.left, lost.bottom - lost.top,
+                        Color{9, 9, 9});
+        paint(lost);
+        ASSERT_EQ(firstDifference(Pixels(window), expected()), "") << "exposed, step " << step;
+      }
+    }
+  }
 }
 
 }  // namespace
