@@ -8,18 +8,14 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstddef>
-#include <functional>
-#include <map>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "forms/form.h"
 #include "forms/sdl/font_lookup.h"
+#include "forms/sdl/text_ink.h"
 #include "forms/tiles.h"
 
 namespace forms::sdl {
@@ -75,8 +71,10 @@ class SdlCanvas {
     return was;
   }
 
-  // The canvas as drawn, without the pictures.
-  SDL_Surface* Surface();
+  // Lifts the pictures out and hands over the canvas as drawn. Whoever holds
+  // it may write into it, so from then on nothing is known of what it holds:
+  // the next clear and present cover all of it.
+  SDL_Surface* TakeDrawnSurface();
 
  private:
   struct Picture {
@@ -99,32 +97,7 @@ class SdlCanvas {
     int width = 0;
     int height = 0;
   };
-  // One text at one size as SDL2_ttf renders it: the coverage of the pixels
-  // inside the smallest box that holds every pixel it touches.
-  struct Ink {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<Uint8> alpha;
-  };
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  template <typename T>
-  using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
-  struct Face {
-    TTF_Font* font = nullptr;
-    TextMap<TextExtent> extents;
-    TextMap<Ink> inks;
-    size_t inkBytes = 0;
-  };
-
-  void Start();
   void Adopt(SDL_Surface* windowSurface);
-  Face& FaceAt(double points);
-  const Ink& InkOf(Face& face, std::string_view utf8);
   void ResetTiles(bool drawn);
   void Uncover(const SDL_Rect& rect);
   void Lift();
@@ -133,15 +106,10 @@ class SdlCanvas {
   void Update(SDL_Window* window, SDL_Surface* surface, bool whole,
               const std::vector<SDL_Rect>& areas);
 
-  FontFile fontFile_;
+  TextInk text_;
   SDL_Surface* canvas_ = nullptr;
   SDL_Window* window_ = nullptr;  // set when the canvas is the window's own surface
   Uint32 clearPixel_ = 0;
-  std::map<double, Face> faces_;
-  double lastPoints_ = -1;
-  Face* lastFace_ = nullptr;
-  bool ownBlend_ = false;          // BlendRow gives SDL's result here
-  SDL_Surface* glyphs_ = nullptr;  // a coloured ink for SDL's blitter, where it does not
   std::vector<Picture> pictures_;
   std::vector<Laid> laid_;
   Tiles drawn_;    // what may hold anything but the clear colour

@@ -153,7 +153,7 @@ const Glyphs::Text& Glyphs::Render(const std::string& utf8, double points) {
   const forms::TextExtent extent = canvas.MeasureText(utf8, devicePoints);
   canvas.Clear(forms::Color{0, 0, 0});
   canvas.DrawText(margin, margin, utf8, devicePoints, forms::Color{255, 255, 255});
-  const SDL_Surface* surface = canvas.Surface();
+  const SDL_Surface* surface = canvas.TakeDrawnSurface();
   const Rect used{0, 0, std::min(canvas.Width(), static_cast<int>(extent.width) + 2 * margin),
                   std::min(canvas.Height(), static_cast<int>(extent.height) + 2 * margin)};
   Shot shot{used, std::vector<Rgb>(static_cast<std::size_t>(used.w) * used.h)};

@@ -144,7 +144,7 @@ TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
       canvas.Clear(forms::RGB(10, 20, 30));
       SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, 10, 20, 30));
     } else {
-      Paint(canvas.Surface(), 1);
+      Paint(canvas.TakeDrawnSurface(), 1);
       Paint(expected, 1);
     }
     Reference reference(font);
@@ -157,7 +157,7 @@ TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
         reference.DrawText(expected, c.x + dx, c.y + dy, c.text, c.points, c.color);
       }
     }
-    EXPECT_EQ(FirstDifference(canvas.Surface(), expected), "") << (cleared ? "cleared" : "painted");
+    EXPECT_EQ(FirstDifference(canvas.TakeDrawnSurface(), expected), "") << (cleared ? "cleared" : "painted");
     SDL_FreeSurface(expected);
   }
 }
@@ -251,7 +251,7 @@ TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
                                                 : std::make_unique<SdlCanvas>(window, font);
   SdlCanvas& shown = *canvas;
   if (!ownCanvas) {
-    ASSERT_EQ(shown.Surface(), SDL_GetWindowSurface(window))
+    ASSERT_EQ(shown.TakeDrawnSurface(), SDL_GetWindowSurface(window))
         << "no canvas of its own on this driver";
   }
   Plain plain(kWidth, kHeight, font);
@@ -311,7 +311,7 @@ TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
         break;
     }
   }
-  EXPECT_EQ(FirstDifference(shown.Surface(), plain.canvas), "")
+  EXPECT_EQ(FirstDifference(shown.TakeDrawnSurface(), plain.canvas), "")
       << "the canvas without its pictures";
   canvas.reset();
   SDL_DestroyWindow(window);
@@ -435,7 +435,7 @@ TEST_P(PresentedCanvasTest, TheWindowShowsAFullRepaintAfterEveryPresent) {
                                           ? std::make_unique<SdlCanvas>(window, font)
                                           : std::make_unique<SdlCanvas>(p.width, p.height, font);
   if (p.way != Way::kRenderer) {
-    ASSERT_EQ(canvas->Surface() == SDL_GetWindowSurface(window), p.way == Way::kOwnSurface)
+    ASSERT_EQ(canvas->TakeDrawnSurface() == SDL_GetWindowSurface(window), p.way == Way::kOwnSurface)
         << "the canvas this row is about";
   }
   Plain plain(p.width, p.height, font);
@@ -496,7 +496,7 @@ TEST_P(PresentedCanvasTest, TheWindowShowsAFullRepaintAfterEveryPresent) {
       ASSERT_EQ(ShownDifference(shownIn, plain.Compose()), "") << "step " << step;
     }
   }
-  EXPECT_EQ(FirstDifference(canvas->Surface(), plain.canvas), "")
+  EXPECT_EQ(FirstDifference(canvas->TakeDrawnSurface(), plain.canvas), "")
       << "the canvas without its pictures";
   canvas.reset();
   output.reset();

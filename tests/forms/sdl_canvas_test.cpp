@@ -64,7 +64,7 @@ class SdlCanvasTest : public testing::Test {
         form(backend) {
     form.SetDrawWidth(2);
   }
-  Rgb At(int x, int y) { return PixelAt(canvas->Surface(), x, y); }
+  Rgb At(int x, int y) { return PixelAt(canvas->TakeDrawnSurface(), x, y); }
 
   std::unique_ptr<SdlCanvas> canvas;
   CanvasBackend backend;
