@@ -37,8 +37,7 @@ BITMAPINFO TopDown32(int width, int height) {
 }  // namespace
 
 int FontHeight(double points, int dpi) {
-  const int quarterPoints = static_cast<int>(std::lround(points * 4));
-  const int pixels = MulDiv(quarterPoints, dpi, 72 * 4);
+  const int pixels = MulDiv(QuarterPoints(points), dpi, kPointsPerInch * 4);
   // Height 0 would ask for the system's default size instead of a tiny one.
   return pixels < 1 ? -1 : -pixels;
 }

@@ -12,15 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/face.h"
 #include "forms/form.h"
 #include "forms/tiles.h"
 #include "forms/win32/win32_api.h"
 
 namespace forms::win32 {
 
-// The face every text is drawn in; the character set makes the system pick
-// glyphs with Cyrillic.
-inline constexpr const wchar_t* kFaceName = L"Lucida Console";
+// The face every text is drawn in, forms::kFaceName as Windows takes it; the
+// character set makes the system pick glyphs with Cyrillic.
+inline const std::wstring kFaceName(forms::kFaceName,
+                                    forms::kFaceName + sizeof forms::kFaceName - 1);
 
 // CreateFontW's height for a size in points at `dpi`: negative, so the size
 // is the em height rather than the cell height. Sizes come in quarter points
