@@ -5,11 +5,8 @@
 #   sh bench/idle.sh [BUILD_DIR] [SECONDS]
 # The target is at most one clock tick per screen in 10 s.
 set -eu
-here=$(dirname "$0")
 build=${1:-build}
 seconds=${2:-10}
-. "$here/xvfb.sh"
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
-start_xvfb "${MINDPEEK_BENCH_SCREEN:-1920x1080x24}"
 echo "clock ticks in ${seconds} s on each screen ($(getconf CLK_TCK) a second), $(nproc) cores:"
-"$build/bench/xwatch" tour $settle --title Mindpeek --seconds "$seconds" -- "$build/app/mindpeek"
+"$build/bench/xwatch" tour $settle --seconds "$seconds" -- "$build/app/mindpeek"

@@ -21,13 +21,15 @@
 
 #include "app/frm_main.h"
 #include "assets/assets.h"
-#include "bench/x_server.h"
 #include "forms/form.h"
 #include "forms/random.h"
 #include "forms/sdl/sdl_backend.h"
+#include "screens/colours.h"
 #include "screens/table_screen.h"
+#include "screens/teleporters.h"
 #include "screens/trick_state.h"
 #include "table/symbol_table.h"
+#include "tests/e2e/harness.h"
 
 namespace {
 
@@ -322,6 +324,24 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   std::map<std::string, Times> times_;
 };
 
+// A private Xvfb of the tests' harness at the screen size, 24 bits, which
+// DISPLAY names from now on.
+std::unique_ptr<e2e::XServer> NamedServer() {
+  e2e::ServerOptions options;
+  if (std::sscanf(screenSize.c_str(), "%dx%d", &options.width, &options.height) != 2) {
+    std::fprintf(stderr, "screen_bench: --screen=%s is not WIDTHxHEIGHT\n", screenSize.c_str());
+    std::exit(1);
+  }
+  try {
+    auto server = std::make_unique<e2e::XServer>(options);
+    setenv("DISPLAY", server->Name().c_str(), 1);
+    return server;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "screen_bench: %s\n", e.what());
+    std::exit(1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,10 +369,10 @@ int main(int argc, char** argv) {
 
   // The yardstick's server first: each server names itself in DISPLAY, and
   // the yardstick takes the one that is named as it starts.
-  bench::XServer frameServer(screenSize + "x24");
+  const auto frameServer = NamedServer();
   auto frames = std::make_unique<FullFrame>(MINDPEEK_FULL_FRAME);
   fullFrame = frames.get();
-  bench::XServer server(screenSize + "x24");
+  const auto server = NamedServer();
   auto owned = std::make_unique<Program>();
   program = owned.get();
   // Once, before anything is cached: the Enter on the intro renders every

@@ -17,10 +17,11 @@ other=${3:-}
 screen=${4:+${4}x24}
 screen=${screen:-${MINDPEEK_BENCH_SCREEN:-1920x1080x24}}
 watch="$build/bench/xwatch"
-. "$here/xvfb.sh"
+. "$here/on_x_server.sh"
+on_x_server "$screen" "$@"
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
-start_xvfb "$screen"
-work=$xvfb_dir
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 run() {  # name mode -> one line of key=value
   case $1 in

@@ -10,17 +10,14 @@
 # while it is stopped. The targets: Escape ends it, with status 0, within 5 s,
 # and the peak stays within 1.5 x the intro's memory.
 set -eu
-here=$(dirname "$0")
 build=${1:-build}
 program=${2:-$build/app/mindpeek}
-. "$here/xvfb.sh"
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
-start_xvfb "${MINDPEEK_BENCH_SCREEN:-1920x1080x24}"
 echo "screen ${MINDPEEK_BENCH_SCREEN:-1920x1080x24}, $(nproc) cores, $program"
 printf '%-28s %s\n' storm result
 storm() {  # xwatch's storm options -> one line of figures
   # shellcheck disable=SC2086 # $settle is two words or none
-  result=$("$build/bench/xwatch" storm $settle --title Mindpeek "$@" -- "$program" || true)
+  result=$("$build/bench/xwatch" storm $settle "$@" -- "$program" || true)
   peak=$(echo "$result" | sed -n 's/.*peak_rss_kb=\([0-9]*\).*/\1/p')
   intro=$(echo "$result" | sed -n 's/.*intro_rss_kb=\([0-9]*\).*/\1/p')
   ratio=$(awk -v p="$peak" -v i="$intro" 'BEGIN {if (i > 0) printf "%.2f", p / i}')

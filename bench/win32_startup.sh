@@ -17,23 +17,23 @@ runs=${2:-9}
 size=${3:-1920x1080}
 watch="$build/bench/xwatch"
 [ -x "$watch" ] || { echo "win32_startup.sh: no $watch (build the desktop program first)" >&2; exit 1; }
+. "$here/on_x_server.sh"
+on_x_server "${size}x24" "$@"
 
 win32=${MINDPEEK_WIN32_BENCH_BUILD:-build-win32-bench}
 cmake -S "$top" -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDPEEK_TESTS=OFF -DMINDPEEK_BENCH=ON >/dev/null
 cmake --build "$win32" --target mindpeek yardstick_popup >/dev/null
 
-. "$here/xvfb.sh"
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
-start_xvfb "${size}x24"
-work=$xvfb_dir
+work=$(mktemp -d)
 
 # The wine server comes after the X server: wine makes its desktop on the
 # display of the first program, and a server that stays up keeps every start
 # warm. Mono and Gecko would be offered for download: neither is needed.
 export WINEPREFIX="$work/wine" WINEDEBUG=-all
 mkdir "$WINEPREFIX"
-trap 'wineserver -k 2>/dev/null; kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 wineserver -p
 if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$work/wineboot.log" 2>&1; then
   cat "$work/wineboot.log" >&2
