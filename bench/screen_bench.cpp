@@ -51,6 +51,12 @@ struct Program {
     backend.Present();
   }
   ScreenState State() const { return frmMain.State().screenState; }
+  // A table with two of its teleporters clicked: the next click reveals.
+  void TwoClicksOnTable() {
+    if (State() != ScreenState::kTable) Enter();
+    Click(0);
+    Click(1);
+  }
   // The intro again, as Load draws it on the cleared window.
   void Intro() {
     for (forms::PictureBox* picture : frmMain.PicSq()) picture->SetVisible(false);
@@ -179,9 +185,7 @@ void BM_TableEnter(benchmark::State& state) {
 void BM_RevealClick(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    if (program->State() != ScreenState::kTable) program->Enter();
-    program->Click(0);
-    program->Click(1);
+    program->TwoClicksOnTable();
     state.ResumeTiming();
     program->Click(2);
   }
@@ -195,9 +199,7 @@ void BM_RevealClickSteps(benchmark::State& state) {
   double draw = 0, present = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (program->State() != ScreenState::kTable) program->Enter();
-    program->Click(0);
-    program->Click(1);
+    program->TwoClicksOnTable();
     state.ResumeTiming();
     const auto t0 = Clock::now();
     program->frmMain.PictureClick(2);

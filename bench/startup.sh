@@ -18,6 +18,7 @@ screen=${4:+${4}x24}
 screen=${screen:-${MINDPEEK_BENCH_SCREEN:-1920x1080x24}}
 watch="$build/bench/xwatch"
 . "$here/on_x_server.sh"
+. "$here/median.sh"
 on_x_server "$screen" "$@"
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
 work=$(mktemp -d)
@@ -41,11 +42,6 @@ while [ $i -lt "$runs" ]; do
   for p in $order; do echo "$p $(run $p start)" >>"$work/results"; done
   i=$((i + 1))
 done
-
-median() {  # program key
-  grep "^$1 " "$work/results" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -n |
-    awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
 
 echo "screen $screen, $runs runs each, $(nproc) cores"
 printf '%-10s %12s %12s\n' program startup_ms vmhwm_kb

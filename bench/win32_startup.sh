@@ -18,6 +18,7 @@ size=${3:-1920x1080}
 watch="$build/bench/xwatch"
 [ -x "$watch" ] || { echo "win32_startup.sh: no $watch (build the desktop program first)" >&2; exit 1; }
 . "$here/on_x_server.sh"
+. "$here/median.sh"
 on_x_server "${size}x24" "$@"
 
 win32=${MINDPEEK_WIN32_BENCH_BUILD:-build-win32-bench}
@@ -55,11 +56,6 @@ while [ $i -lt "$runs" ]; do
   for p in $order; do echo "$p round=$i $(run $p start)" >>"$work/results"; done
   i=$((i + 1))
 done
-
-median() {  # program key
-  grep "^$1 " "$work/results" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -n |
-    awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
 
 echo "screen ${size}x24 under wine $(wine --version 2>/dev/null), $runs runs each, $(nproc) cores"
 printf '%-10s %12s %12s\n' program startup_ms mapped_ms
