@@ -53,11 +53,11 @@ int DeviceScale::ToDevice(int logical) const {
   return Nearest(logical * factor_);
 }
 
-DeviceRect DeviceScale::ToDevice(int x, int y, int width, int height) const {
+Area DeviceScale::ToDevice(int x, int y, int width, int height) const {
   const auto size = [&](int logical) {
     return logical <= 0 ? logical : std::max(1, Nearest(logical * factor_));
   };
-  return DeviceRect{ToDevice(x), ToDevice(y), size(width), size(height)};
+  return Area{ToDevice(x), ToDevice(y), size(width), size(height)};
 }
 
 TextExtent DeviceScale::ToLogical(TextExtent device) const {

@@ -8,16 +8,9 @@
 #include "forms/color.h"
 #include "forms/form.h"
 #include "forms/image.h"
+#include "forms/tiles.h"
 
 namespace forms {
-
-struct DeviceRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend constexpr bool operator==(const DeviceRect&, const DeviceRect&) = default;
-};
 
 class DeviceScale {
  public:
@@ -43,7 +36,7 @@ class DeviceScale {
   // on their own, so that equal sizes stay equal wherever they lie (every
   // line of the lattice is as wide as every other); a size that is not empty
   // stays at least one device pixel.
-  DeviceRect ToDevice(int x, int y, int width, int height) const;
+  Area ToDevice(int x, int y, int width, int height) const;
   // A device position, such as a click, in logical pixels (not rounded).
   double ToLogical(double device) const { return device / factor_; }
   // A text's extent measured at its device size, in logical pixels.
@@ -84,8 +77,8 @@ class LogicalCanvas {
                      color);
   }
   void FillRect(int x, int y, int width, int height, Color color) {
-    const DeviceRect rect = scale_.ToDevice(x, y, width, height);
-    canvas_.FillRect(rect.x, rect.y, rect.width, rect.height, color);
+    const Area rect = scale_.ToDevice(x, y, width, height);
+    canvas_.FillRect(rect.x, rect.y, rect.w, rect.h, color);
   }
   void AddPicture(const Image& image) { canvas_.AddPicture(scale_.Enlarge(image)); }
   void PlacePicture(int id, int left, int top, bool visible) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using forms::DeviceRect;
+using forms::Area;
 using forms::DeviceScale;
 using forms::Image;
 
@@ -45,8 +45,8 @@ TEST(DeviceScale, ADesktopsDpiIsItsScaleAndNonsenseIsScaleOne) {
 TEST(DeviceScale, PositionsAndSizesAreScaledAndRoundedEachOnItsOwn) {
   struct Case {
     double factor;
-    DeviceRect logical;
-    DeviceRect device;
+    Area logical;
+    Area device;
   };
   const Case cases[] = {
       // Scale 1 changes nothing, not even an empty or negative size.
@@ -64,9 +64,9 @@ TEST(DeviceScale, PositionsAndSizesAreScaledAndRoundedEachOnItsOwn) {
   };
   for (const Case& c : cases) {
     const DeviceScale scale(c.factor);
-    const DeviceRect& l = c.logical;
-    EXPECT_EQ(scale.ToDevice(l.x, l.y, l.width, l.height), c.device)
-        << "(" << l.x << ", " << l.y << ") " << l.width << " x " << l.height << " at " << c.factor;
+    const Area& l = c.logical;
+    EXPECT_EQ(scale.ToDevice(l.x, l.y, l.w, l.h), c.device)
+        << "(" << l.x << ", " << l.y << ") " << l.w << " x " << l.h << " at " << c.factor;
     EXPECT_EQ(scale.ToDevice(l.x), c.device.x);
   }
 }
