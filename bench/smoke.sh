@@ -10,8 +10,5 @@ MINDPEEK_BENCH_FLAGS="--benchmark_min_time=0.01 --benchmark_repetitions=1" sh "$
 sh "$here/startup.sh" "$build" 1 >/dev/null
 sh "$here/idle.sh" "$build" 0.2 >/dev/null
 MINDPEEK_BENCH_STORM=500 sh "$here/storm.sh" "$build" >/dev/null
-# Built only with the tests, whose harness it uses.
-if [ -x "$build/bench/desktop_startup" ]; then
-  "$build/bench/desktop_startup" 1 NoWindowManager >/dev/null
-fi
+"$build/bench/desktop_startup" 1 NoWindowManager >/dev/null
 echo "every benchmark ran"
