@@ -8,8 +8,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -20,6 +18,7 @@
 #include "forms/sdl/desktop_scale.h"
 #include "forms/sdl/desktop_window.h"
 #include "forms/sdl/device_output.h"
+#include "forms/sdl/inputs.h"
 #include "forms/sdl/sdl_canvas.h"
 
 #if MINDPEEK_HAVE_X11
@@ -215,170 +214,6 @@ void RequireDisplay() {
   }
 }
 
-// The form's key code: Enter (from either keyboard) and Escape are what the
-// screens answer; letters and the other ASCII keys keep their own codes, and
-// every other key is 0.
-std::int16_t KeyCode(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_RETURN2:
-    case SDLK_KP_ENTER:
-      return kKeyReturn;
-    case SDLK_ESCAPE:
-      return kKeyEscape;
-    default:
-      break;
-  }
-  if (key >= 'a' && key <= 'z') return static_cast<std::int16_t>(key - 'a' + 'A');
-  if (key > 0 && key < 128) return static_cast<std::int16_t>(key);
-  return 0;
-}
-
-// The events the loop reads, in the order they came, in a queue of their own.
-// SDL's queue holds at most 65,535 events and drops what comes after, so a
-// stuck button's clicks would push out the Escape behind them; and every
-// event SDL queues costs it a good deal more than these few bytes. The filter
-// takes what the program reads into this queue and drops the rest before SDL
-// queues it: pointer motion, key releases, text input and the like. Of what
-// it takes, only the first event after the loop starts to wait goes into
-// SDL's queue as well, to wake the loop.
-class Inputs {
- public:
-  enum class Kind : Uint8 { kKey, kPress, kRelease, kResized, kExposed, kQuit };
-  struct Input {
-    Kind kind;
-    std::int16_t key;
-    std::uint8_t shift;
-    int x;
-    int y;
-  };
-
-  // From now on. Whatever SDL queued before is taken over first, in order:
-  // setting a filter empties SDL's queue.
-  Inputs() {
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-      Offer(event);
-    }
-    SDL_SetEventFilter(&Inputs::Filter, this);
-  }
-  ~Inputs() { SDL_SetEventFilter(nullptr, nullptr); }
-  Inputs(const Inputs&) = delete;
-  Inputs& operator=(const Inputs&) = delete;
-
-  // The next input, waiting for one while there is none.
-  Input Next() {
-    for (;;) {
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (!queue_.empty()) {
-          const Input input = queue_.front();
-          queue_.pop_front();
-          return input;
-        }
-        waiting_ = true;
-      }
-      SDL_Event wakeUp;
-      if (!SDL_WaitEvent(&wakeUp)) Die("lost the event queue", SDL_GetError());
-      const std::lock_guard<std::mutex> lock(mutex_);
-      waiting_ = false;
-    }
-  }
-
- private:
-  // SDL calls this for each event before it queues it, on the thread that
-  // pumps the events or, its documentation warns, on another.
-  static int SDLCALL Filter(void* self, SDL_Event* event) {
-    // SDL's own mark of where one pumping of events ended stays SDL's.
-    if (event->type == SDL_POLLSENTINEL) return 1;
-    return static_cast<Inputs*>(self)->Offer(*event) ? 1 : 0;
-  }
-
-  // Whether `event` goes into SDL's queue too.
-  bool Offer(const SDL_Event& event) {
-    Input input{};
-    switch (event.type) {
-      case SDL_QUIT:
-        input.kind = Kind::kQuit;
-        break;
-      case SDL_KEYDOWN: {
-        input.kind = Kind::kKey;
-        input.key = KeyCode(event.key.keysym.sym);
-        const Uint16 mod = event.key.keysym.mod;
-        input.shift =
-            static_cast<std::uint8_t>(ShiftBits(mod & KMOD_SHIFT, mod & KMOD_CTRL, mod & KMOD_ALT));
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button != SDL_BUTTON_LEFT) return false;
-        input.kind = event.type == SDL_MOUSEBUTTONDOWN ? Kind::kPress : Kind::kRelease;
-        input.x = event.button.x;
-        input.y = event.button.y;
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          input.kind = Kind::kResized;
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          input.kind = Kind::kExposed;
-        } else {
-          return false;
-        }
-        break;
-#if MINDPEEK_HAVE_X11
-      case SDL_SYSWMEVENT:
-        KeepModifiersTrue(*event.syswm.msg);
-        return false;
-#endif
-      default:
-        return false;
-    }
-    const std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(input);
-    const bool wake = waiting_;
-    waiting_ = false;
-    return wake;
-  }
-
-#if MINDPEEK_HAVE_X11
-  // Without key releases (see StopKeyReleases) SDL would hold a modifier
-  // down for good once it was pressed. Each press tells which modifiers are
-  // down, and it comes to the filter just before SDL makes its key event.
-  static void KeepModifiersTrue(const SDL_SysWMmsg& message) {
-    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != KeyPress) return;
-    const unsigned int state = message.msg.x11.event.xkey.state;
-    int mod = KMOD_NONE;
-    if (state & ShiftMask) mod |= KMOD_LSHIFT;
-    if (state & ControlMask) mod |= KMOD_LCTRL;
-    if (state & Mod1Mask) mod |= KMOD_LALT;
-    if (state & LockMask) mod |= KMOD_CAPS;
-    SDL_SetModState(static_cast<SDL_Keymod>(mod));
-  }
-#endif
-
-  std::mutex mutex_;
-  std::deque<Input> queue_;
-  bool waiting_ = false;
-};
-
-#if MINDPEEK_HAVE_X11
-// The X server is asked not to send key releases: the program never reads
-// them, and SDL looks through every event Xlib holds for each release it gets
-// (to tell a key repeat from a release), so a backlog of key presses cost the
-// square of its length. Repeats still come as presses.
-void StopKeyReleases(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return;
-  XSelectInput(info.info.x11.display, info.info.x11.window,
-               attributes.your_event_mask & ~KeyReleaseMask);
-  // The presses themselves, for the modifiers (Inputs::KeepModifiersTrue).
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-}
-#endif
-
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -450,6 +285,9 @@ struct SdlBackend::Impl {
 };
 
 SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+  // First of all: a start that is slow to find a face or a display still
+  // ends at once when asked to.
+  CatchTermination();
   std::string why;
   const std::optional<FontFile> font = FindWindowFont(why);
   if (!font) Die("no usable font", why.c_str());
@@ -556,13 +394,8 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
       impl_->Present();
       present = false;
     }
-    if (!inputs) {
-      // Once the first screen is on its way.
-      inputs = std::make_unique<Inputs>();
-#if MINDPEEK_HAVE_X11
-      StopKeyReleases(impl_->window);
-#endif
-    }
+    // Once the first screen is on its way.
+    if (!inputs) inputs = std::make_unique<Inputs>(impl_->window);
     const Inputs::Input input = inputs->Next();
     switch (input.kind) {
       case Inputs::Kind::kQuit:
