@@ -29,8 +29,8 @@
 
 #include "assets/assets.h"
 #include "tests/e2e/harness.h"
-#include "tests/e2e/screen_reading.h"
 #include "tests/e2e/played.h"
+#include "tests/e2e/screen_reading.h"
 #include "tests/e2e/storms.h"
 #include "tests/support/damaged_font.h"
 
@@ -721,6 +721,72 @@ INSTANTIATE_TEST_SUITE_P(Faults, DisplayLost,
                          [](const testing::TestParamInfo<LostCase>& c) {
                            return std::string(c.param.name);
                          });
+
+// ---------------------------------------------------------------------------
+// Asked to end by a signal: status 0 within a second on every screen, also
+// while the X server answers nothing.
+
+struct TerminationCase {
+  const char* name;
+  int signal;
+  Screen screen;
+  bool serverStopped = false;
+};
+
+void PrintTo(const TerminationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Terminated : public testing::TestWithParam<TerminationCase> {};
+
+TEST_P(Terminated, EndsWithinASecond) {
+  const TerminationCase& c = GetParam();
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own signal handling";
+  Session session;
+  PlayTo(session, c.screen);
+  const pid_t server = ServerPid(session.X());
+  ASSERT_GT(server, 1);
+  if (c.serverStopped) {
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+  }
+  ASSERT_EQ(kill(session.Prog().Pid(), c.signal), 0);
+  const std::optional<int> status = session.Prog().WaitExit(1000ms);
+  if (c.serverStopped) kill(server, SIGCONT);
+  ASSERT_TRUE(status) << "still running a second after the signal";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Terminated,
+    testing::Values(TerminationCase{"SigtermOnTheIntro", SIGTERM, Screen::kIntro},
+                    TerminationCase{"SigintOnTheTable", SIGINT, Screen::kTable},
+                    TerminationCase{"SigtermOnTheReveal", SIGTERM, Screen::kReveal},
+                    TerminationCase{"SigtermWithTheServerStopped", SIGTERM, Screen::kTable, true},
+                    TerminationCase{"SigintWithTheServerStopped", SIGINT, Screen::kIntro, true}),
+    [](const testing::TestParamInfo<TerminationCase>& c) { return std::string(c.param.name); });
+
+// A storm of exposes: another window mapped and unmapped over the trick a
+// thousand times, which SDL folds as they come, and Escape behind it.
+TEST(ExposeStorm, EscapeBehindAThousandExposesEndsTheProgram) {
+  Session session;
+  PlayTo(session, Screen::kTable);
+  Display* x = session.X();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const Window cover = XCreateWindow(x, DefaultRootWindow(x), 100, 100, 400, 300, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  for (int i = 0; i < 1000; ++i) {
+    XMapRaised(x, cover);
+    XUnmapWindow(x, cover);
+  }
+  XDestroyWindow(x, cover);
+  SendKeys(x, XK_Escape, 1);
+  const std::optional<int> status = session.Prog().WaitExit(5000ms);
+  ASSERT_TRUE(status) << "still running 5 s after Escape";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
 
 // ---------------------------------------------------------------------------
 // Another window over ours, then gone: the screen comes back exactly.
