@@ -232,6 +232,27 @@ inline bool PanelUp(Display* display) {
   return false;
 }
 
+// Fluxbox's toolbar asks for no room; it is up once a window of fluxbox's own
+// lies viewable along the bottom edge of the screen, across most of it.
+inline bool ToolbarUp(Display* display) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    return false;
+  }
+  const int width = DisplayWidth(display, DefaultScreen(display));
+  const int height = DisplayHeight(display, DefaultScreen(display));
+  bool up = false;
+  for (unsigned int i = 0; i < count && !up; ++i) {
+    XWindowAttributes a;
+    up = XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+         a.y + a.height >= height - 2 && a.height < 64 && a.width > width / 2;
+  }
+  if (children) XFree(children);
+  return up;
+}
+
 inline bool Shows(const Shot& shot, Rgb colour, const Rect& area) {
   for (int y = area.y; y < area.Bottom(); ++y) {
     for (int x = area.x; x < area.Right(); ++x) {
@@ -296,7 +317,16 @@ inline void RemoveStaleDisplays() {
 // ---------------------------------------------------------------------------
 // The desktops.
 
-enum class Kind { kNoWindowManager, kOpenbox, kXfwm4, kMutterX11, kMutterWayland, kSway, kWeston };
+enum class Kind {
+  kNoWindowManager,
+  kOpenbox,
+  kXfwm4,
+  kMutterX11,
+  kMutterWayland,
+  kSway,
+  kWeston,
+  kFluxbox
+};
 // How the program reaches the desktop: plain X11, the compositor's own
 // Wayland with both variables set as its session sets them, Wayland with no
 // DISPLAY at all, or XWayland only.
@@ -380,6 +410,13 @@ class RealDesktop final : public Desktop {
         break;
       case Kind::kWeston:
         StartWeston();
+        break;
+      case Kind::kFluxbox:
+        // With its toolbar, as it starts for a new user. It sends several
+        // exposes in a row, which SDL folds into one.
+        Start(user_.Run("fluxbox"));
+        Await([&] { return WindowManagerUp(server.Connection()); }, "fluxbox", Alive());
+        Await([&] { return ToolbarUp(server.Connection()); }, "fluxbox's toolbar", Alive());
         break;
     }
   }

@@ -18,8 +18,8 @@
 #include "forms/rounding.h"
 #include "tests/desktops/desktop.h"
 #include "tests/e2e/harness.h"
-#include "tests/e2e/screen_reading.h"
 #include "tests/e2e/played.h"
+#include "tests/e2e/screen_reading.h"
 
 namespace e2e {
 namespace {
@@ -247,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DesktopCase{"NoWindowManager", Kind::kNoWindowManager, Route::kX11},
         DesktopCase{"OpenboxTint2", Kind::kOpenbox, Route::kX11},
+        DesktopCase{"FluxboxToolbar", Kind::kFluxbox, Route::kX11},
         DesktopCase{"Xfwm4XfcePanel", Kind::kXfwm4, Route::kX11},
         DesktopCase{"MutterX11Tint2", Kind::kMutterX11, Route::kX11},
         DesktopCase{"MutterWaylandBothVariables", Kind::kMutterWayland, Route::kWayland, true},
