@@ -106,17 +106,11 @@ bool ChooseDesktopDrivers() {
   // plugins prints lines of its own where it finds none.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (const char* wanted = std::getenv("SDL_VIDEODRIVER"); wanted && *wanted) return true;
-  // Only the desktops the session names are tried, so that a missing one
-  // does not make its client library print warnings of its own. Where the
-  // session offers Wayland, the trick is a Wayland window: there the
-  // compositor itself puts it full screen on the output the user is on, at
-  // that output's scale, where through XWayland it is an X window that the
-  // compositor can only guess about.
-  std::string drivers;
-  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers = "wayland";
-  if (const char* x = std::getenv("DISPLAY"); x && *x) drivers += drivers.empty() ? "x11" : ",x11";
-  if (drivers.empty()) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  // Only the X server the session names: a Wayland session that answers has
+  // the program's own Wayland window (forms/wayland), since SDL's would load
+  // EGL, GL and LLVM for it; where it does not answer, XWayland is tried.
+  if (const char* x = std::getenv("DISPLAY"); !x || !*x) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   return true;
 }
 

@@ -9,8 +9,8 @@
 namespace forms::sdl {
 
 // Before SDL_Init (Linux and the BSDs): no libdecor, and unless
-// SDL_VIDEODRIVER chooses, only the video drivers the session names, Wayland
-// first. False when nothing is chosen and the session names no display.
+// SDL_VIDEODRIVER chooses, only x11, where the session names an X server.
+// False when nothing is chosen and the session names none.
 bool ChooseDesktopDrivers();
 
 struct DesktopWindow {

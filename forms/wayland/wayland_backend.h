@@ -1,0 +1,52 @@
+// The Wayland back end: one full-screen xdg-shell toplevel showing the pixel
+// canvas through wl_shm buffers, with the keys through xkbcommon, the
+// pointer from the cursor theme, and a loop that blocks on the compositor's
+// connection and the key repeat's timer.
+#pragma once
+
+#include <memory>
+
+#include "forms/form.h"
+
+namespace forms::wayland {
+
+struct WindowOptions {
+  const char* caption = "";
+  // The desktop entry's name without ".desktop": the compositor matches the
+  // window to its entry, and so to its icon, by it.
+  const char* appId = "";
+};
+
+class WaylandBackend final : public Backend {
+ public:
+  // The back end on the compositor that WAYLAND_DISPLAY names, with its
+  // toplevel asked full screen and still hidden; null where no compositor
+  // answers there. A compositor without the shell or shared memory ends the
+  // program with one line, as does the lack of a usable font.
+  static std::unique_ptr<WaylandBackend> Connect(const WindowOptions& options);
+  ~WaylandBackend() override;
+
+  double ClientWidth() const override;
+  double ClientHeight() const override;
+  void Show() override;
+  void Clear(Color color) override;
+  TextExtent MeasureText(std::string_view utf8, double points) override;
+  void DrawText(int x, int y, std::string_view utf8, double points, Color color) override;
+  void FillRect(int x, int y, int width, int height, Color color) override;
+  void AddPicture(const Image& image) override;
+  void PlacePicture(int id, int left, int top, bool visible) override;
+
+  // Raises Load, then delivers every event until the form ends or the
+  // compositor closes the window; shows the result after every handler.
+  // Returns the exit status; a lost compositor ends the program with one
+  // line and status 1.
+  int Run(Form& form, FormEvents& events);
+
+  struct Impl;
+
+ private:
+  explicit WaylandBackend(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace forms::wayland
