@@ -500,12 +500,14 @@ struct WaylandBackend::Impl {
 
   // Reads the compositor's events into the queue, waiting for them at most
   // `timeoutMs` (-1: until one comes, a repeat is due or a signal asks the
-  // end). False where the wait ran out with nothing read.
+  // end) where none has been read yet. False where the wait ran out with
+  // nothing read.
   bool Pump(int timeoutMs) {
+    const std::size_t queued = inputs.size();
     while (wl_display_prepare_read(display) != 0) {
       if (wl_display_dispatch_pending(display) < 0) Lost();
     }
-    if (!inputs.empty() || closed) {
+    if (inputs.size() != queued || closed) {
       wl_display_cancel_read(display);
       return true;
     }
@@ -600,23 +602,42 @@ double WaylandBackend::ClientHeight() const {
 void WaylandBackend::Show() {
   Impl& self = *impl_;
   if (self.shown) return;
-  // The first screen is laid out for the full-screen size at the output's
-  // scale; a compositor that gives neither within the patience gets the
-  // size and scale it gave by then.
+  // The first screen is laid out for the full-screen size at the scale of
+  // the output it is on; a compositor that gives neither within the
+  // patience gets the size and scale it gave by then.
   const auto deadline = Clock::now() + kPatience;
-  const auto ready = [&] {
-    return self.everConfigured && self.pending.fullScreen && self.pending.width > 0 &&
-           (!self.fractional || self.preferred120 > 0);
+  const auto awaitUntil = [&](const auto& done) {
+    while (!done() && !self.closed && !TerminationAsked()) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return;
+      // What arrives meanwhile stays queued, in order, for Run.
+      self.Pump(static_cast<int>(left.count()) + 1);
+    }
   };
-  while (!ready() && !self.closed && !TerminationAsked()) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    // What arrives meanwhile stays queued, in order, for Run.
-    self.Pump(static_cast<int>(left.count()) + 1);
-  }
-  // The first configure must be acknowledged before a buffer is attached.
+  const auto fullScreen = [&] {
+    return self.everConfigured && self.pending.fullScreen && self.pending.width > 0 &&
+           self.pending.height > 0;
+  };
+  awaitUntil([&] { return self.everConfigured; });
+  // The first configure must be acknowledged before a buffer is attached,
+  // and one always comes.
   while (!self.everConfigured && !self.closed && !TerminationAsked()) self.Pump(-1);
+  self.Acknowledge();
+  bool mapped = false;
+  if (!fullScreen()) {
+    // A compositor may keep the full-screen state for when the surface is
+    // first shown (sway does): a black pixel shows it, which the full
+    // screen then replaces, and tells on which output it is.
+    self.buffers->Resize(1, 1);
+    wl_surface_attach(self.surface, self.buffers->Next(nullptr, 0, {}), 0, 0);
+    wl_surface_commit(self.surface);
+    mapped = true;
+  }
+  awaitUntil([&] {
+    return fullScreen() && (!self.fractional || self.preferred120 > 0) &&
+           (!mapped || !self.entered.empty());
+  });
   self.Acknowledge();
   self.Settle();
   self.shown = true;
