@@ -624,20 +624,18 @@ void WaylandBackend::Show() {
   // and one always comes.
   while (!self.everConfigured && !self.closed && !TerminationAsked()) self.Pump(-1);
   self.Acknowledge();
-  bool mapped = false;
   if (!fullScreen()) {
     // A compositor may keep the full-screen state for when the surface is
     // first shown (sway does): a black pixel shows it, which the full
-    // screen then replaces, and tells on which output it is.
+    // screen then replaces.
     self.buffers->Resize(1, 1);
     wl_surface_attach(self.surface, self.buffers->Next(nullptr, 0, {}), 0, 0);
     wl_surface_commit(self.surface);
-    mapped = true;
   }
-  awaitUntil([&] {
-    return fullScreen() && (!self.fractional || self.preferred120 > 0) &&
-           (!mapped || !self.entered.empty());
-  });
+  // Not until the output says it holds the window, though: sway says so only
+  // once the window has drawn itself at the full-screen size, or after a
+  // fifth of a second. The output whose size the window got is the one.
+  awaitUntil([&] { return fullScreen() && (!self.fractional || self.preferred120 > 0); });
   self.Acknowledge();
   self.Settle();
   self.shown = true;
