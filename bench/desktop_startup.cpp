@@ -1,6 +1,7 @@
 // Start-up on the real desktops of the tests: exec to the intro fully on
-// screen, for Mindpeek and for the bare SDL yardsticks on the same desktop,
-// alternating, with the peak RSS on the intro. Medians and ratios.
+// screen, for Mindpeek and for the bare SDL yardsticks on the same desktop
+// (and on Wayland the bare wl_shm window), alternating, with the peak RSS on
+// the intro. Medians and ratios.
 //
 //   build/bench/desktop_startup [RUNS] [DESKTOP...]
 //
@@ -61,12 +62,16 @@ struct Contender {
   const char* name;
   const char* binary;
   const char* arguments;
+  bool waylandOnly = false;  // runs only where the route is the compositor's own
 };
 
+// On Wayland the SDL yardsticks go through XWayland (SDL's own Wayland window
+// is not Mindpeek's route there); the floor is the bare wl_shm window.
 constexpr Contender kContenders[] = {
     {"bare", YARDSTICK_WINDOW, "Yardstick"},
     {"text", YARDSTICK_TEXT, "Yardstick"},
     {"mindpeek", MINDPEEK_PROGRAM, ""},
+    {"wl_shm", WAYLAND_YARDSTICK, "", true},
 };
 
 using Row = std::pair<int, std::vector<Rgb>>;
@@ -134,13 +139,18 @@ void Measure(const Case& c, int runs) {
   std::this_thread::sleep_for(500ms);  // the desktop's own start-up, panel clock and all
   const Shot bare = server.Grab(monitor);
 
+  const bool wayland = c.route == Route::kWayland || c.route == Route::kWaylandOnly;
+  std::vector<Contender> contenders;
+  for (const Contender& who : kContenders) {
+    if (wayland || !who.waylandOnly) contenders.push_back(who);
+  }
   std::map<std::string, std::vector<Row>> learned;
   std::map<std::string, std::vector<double>> startup, rss;
   for (int round = -1; round < runs; ++round) {
-    for (std::size_t k = 0; k < std::size(kContenders); ++k) {
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
       // Round -1 learns; then the order rotates, so that none always goes first.
       const Contender& who =
-          kContenders[(k + static_cast<std::size_t>(round + 1)) % std::size(kContenders)];
+          contenders[(k + static_cast<std::size_t>(round + 1)) % contenders.size()];
       const std::string command = desktop.Command(who.binary, who.arguments);
       const auto start = Clock::now();
       Program program(command, server.Name());
@@ -168,6 +178,11 @@ void Measure(const Case& c, int runs) {
       "text %.0f mindpeek %.0f (%.2f)\n",
       c.name, Median(startup["bare"]), text, mindpeek, mindpeek / text, Median(rss["bare"]),
       Median(rss["text"]), Median(rss["mindpeek"]), Median(rss["mindpeek"]) / Median(rss["text"]));
+  if (wayland) {
+    std::printf("%-28s wl_shm %7.1f ms  mindpeek %.2f x; rss kB: wl_shm %.0f, mindpeek %.2f x\n",
+                "", Median(startup["wl_shm"]), mindpeek / Median(startup["wl_shm"]),
+                Median(rss["wl_shm"]), Median(rss["mindpeek"]) / Median(rss["wl_shm"]));
+  }
   std::fflush(stdout);
 }
 

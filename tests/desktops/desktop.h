@@ -433,6 +433,9 @@ class RealDesktop final : public Desktop {
     RemoveStaleDisplays();
   }
 
+  // The compositor's own process (sway's or weston's, which run as started).
+  pid_t CompositorPid() const { return processes_.front()->Pid(); }
+
   // Sway has moved its focus to the output named so, following the pointer.
   void AwaitFocusedOutput(const std::string& output) {
     Await(

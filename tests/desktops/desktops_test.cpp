@@ -4,13 +4,17 @@
 // XTest drives it and its screen is read as in every other end-to-end test.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +180,28 @@ void ExpectWindowIsMonitor(Session& session, const Rect& monitor) {
   EXPECT_EQ(focus, window) << "the keyboard focus is elsewhere";
 }
 
+// The libraries mapped into the program: on every route its pixels reach the
+// screen without EGL, GL, a GL driver or LLVM. (libgbm and libwayland-egl
+// are mapped with Debian's libSDL2, which the canvas's text needs; nothing
+// of the program calls them, and they bring no driver.)
+void ExpectNoGpuLibrary(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  ASSERT_TRUE(maps) << "no maps of the program";
+  const std::regex gpu(
+      R"(/(libEGL|libGL|libGLX|libGLES|libglapi|libOpenGL|libLLVM|libvulkan)[^/]*$|_dri\.so$)");
+  std::set<std::string> found;
+  int libraries = 0;
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t at = line.find('/');
+    if (at == std::string::npos) continue;
+    const std::string path = line.substr(at);
+    libraries += path.find(".so") != std::string::npos;
+    if (std::regex_search(path, gpu)) found.insert(path);
+  }
+  EXPECT_GT(libraries, 0) << "the maps list no library at all";
+  for (const std::string& library : found) ADD_FAILURE() << "the program maps " << library;
+}
+
 // ---------------------------------------------------------------------------
 // Desktop x route x panel: the whole monitor, and a full round.
 
@@ -196,6 +222,7 @@ TEST_P(OnDesktop, CoversTheMonitorAndPlaysARound) {
       session, monitor, [&](const Shot& s) { return IntroProblem(s, monitor, glyphs); },
       "intro covering the monitor");
   if (c.route == Route::kX11) ExpectWindowIsMonitor(session, monitor);
+  ExpectNoGpuLibrary(session.Prog().Pid());
 
   session.Key(XK_Return);
   const Shot table = AwaitScreen(
@@ -258,6 +285,64 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{"WestonWayland", Kind::kWeston, Route::kWayland, true},
         DesktopCase{"WestonXWayland", Kind::kWeston, Route::kXWayland, true}),
     [](const testing::TestParamInfo<DesktopCase>& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------
+// The compositor gone while the program shows a screen: one line and status
+// 1 within a second, as when the X server goes.
+
+struct LostCase {
+  const char* name;
+  Kind kind;
+  Screen screen;
+};
+
+void PrintTo(const LostCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CompositorLost : public testing::TestWithParam<LostCase> {};
+
+TEST_P(CompositorLost, EndsWithinASecondWithOneLine) {
+  const LostCase& c = GetParam();
+  const DesktopCase how{c.name, c.kind, Route::kWayland};
+  RealDesktop* desktop = nullptr;
+  Session session(ServerOptions{.width = kWidth, .height = kHeight}, [&](XServer& server) {
+    auto made =
+        std::make_unique<RealDesktop>(server, c.kind, how.route, 1, MINDPEEK_DESKTOP_PROGRAM);
+    desktop = made.get();
+    server.MovePointer(kMonitor.Right() - 1, kMonitor.Bottom() - 1);
+    return made;
+  });
+  Glyphs glyphs;
+  AwaitScreen(
+      session, kMonitor, [&](const Shot& s) { return IntroProblem(s, kMonitor, glyphs); }, "intro");
+  if (c.screen != Screen::kIntro) {
+    session.Key(XK_Return);
+    const Shot table = AwaitScreen(
+        session, kMonitor, [&](const Shot& s) { return TableProblem(s, kMonitor); }, "table");
+    if (c.screen == Screen::kReveal) {
+      for (const int picture : {0, 1, 2}) ClickTeleporter(session, table, kMonitor, picture, how);
+      AwaitScreen(
+          session, kMonitor,
+          [&](const Shot& s) { return OnlyGreys(s, kMonitor) ? "" : "colours on the screen"; },
+          "reveal");
+    }
+  }
+
+  ASSERT_EQ(kill(desktop->CompositorPid(), SIGKILL), 0);
+  const std::optional<int> status = session.Prog().WaitExit(1000ms);
+  ASSERT_TRUE(status) << "still running a second after the compositor went";
+  EXPECT_EQ(*status, 1) << "128 + n would be a signal (a crash or a core dump)";
+  EXPECT_EQ(session.Prog().Stderr(),
+            "mindpeek: display lost: the connection to the compositor was closed\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wayland, CompositorLost,
+    testing::Values(LostCase{"SwayKilledOnTheIntro", Kind::kSway, Screen::kIntro},
+                    LostCase{"SwayKilledOnTheTable", Kind::kSway, Screen::kTable},
+                    LostCase{"SwayKilledOnTheReveal", Kind::kSway, Screen::kReveal}),
+    [](const testing::TestParamInfo<LostCase>& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------------------
 // Two monitors of different sizes x the pointer on each: the trick opens on
