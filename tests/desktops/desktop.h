@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -325,7 +326,8 @@ enum class Kind {
   kMutterWayland,
   kSway,
   kWeston,
-  kFluxbox
+  kFluxbox,
+  kKwin
 };
 // How the program reaches the desktop: plain X11, the compositor's own
 // Wayland with both variables set as its session sets them, Wayland with no
@@ -355,6 +357,9 @@ struct Output {
   int width = kWidth;
   int height = kHeight;
   int scale = 1;
+  // A scale that is no whole number, for the compositors that offer one
+  // (KWin); `scale` is then ignored.
+  double fractional = 0;
 };
 
 class RealDesktop final : public Desktop {
@@ -410,6 +415,9 @@ class RealDesktop final : public Desktop {
         break;
       case Kind::kWeston:
         StartWeston();
+        break;
+      case Kind::kKwin:
+        StartKwin();
         break;
       case Kind::kFluxbox:
         // With its toolbar, as it starts for a new user. It sends several
@@ -583,6 +591,48 @@ class RealDesktop final : public Desktop {
     // Weston's pointer follows the X server's only once it has been to the
     // top left-hand corner.
     server_.MovePointer(0, 0);
+  }
+
+  // KWin on Wayland, nested, without XWayland; its output's scale may be
+  // fractional. Debian's binary carries a file capability that a sandbox may
+  // refuse to exec, so a plain copy of it runs.
+  void StartKwin() {
+    const fs::path kwin = user_.File("kwin_wayland");
+    fs::copy_file("/usr/bin/kwin_wayland", kwin);
+    fs::permissions(kwin, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const double scale = first_.fractional > 0 ? first_.fractional : first_.scale;
+    const int width = static_cast<int>(std::lround(first_.width / scale));
+    const int height = static_cast<int>(std::lround(first_.height / scale));
+    char scaleText[32];
+    std::snprintf(scaleText, sizeof scaleText, "%g", scale);
+    Start(user_.Run("dbus-run-session -- " + Quote(kwin.string()) +
+                    " --x11-display=" + server_.Name() + " --width " + std::to_string(width) +
+                    " --height " + std::to_string(height) + " --scale " + scaleText +
+                    " --socket mindpeek-0 --no-lockscreen --no-global-shortcuts"));
+    session_["WAYLAND_DISPLAY"] = "mindpeek-0";
+    // Up once its socket is there and its output, a window of the X server,
+    // is viewable.
+    Await(
+        [&] {
+          if (!fs::exists(user_.Runtime() / "mindpeek-0")) return false;
+          Display* x = server_.Connection();
+          Window root = 0, parent = 0;
+          Window* children = nullptr;
+          unsigned int count = 0;
+          if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+            return false;
+          }
+          bool viewable = false;
+          for (unsigned int i = 0; i < count && !viewable; ++i) {
+            XWindowAttributes attributes;
+            viewable = XGetWindowAttributes(x, children[i], &attributes) &&
+                       attributes.map_state == IsViewable && attributes.width == first_.width;
+          }
+          if (children) XFree(children);
+          return viewable;
+        },
+        "kwin's output", Alive());
   }
 
   XServer& server_;

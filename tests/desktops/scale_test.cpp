@@ -5,13 +5,18 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "forms/rounding.h"
+#include "screens/intro_screen.h"
 #include "tests/desktops/desktop.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/played.h"
 #include "tests/e2e/scale_round.h"
 #include "tests/e2e/screen_reading.h"
 
@@ -143,6 +148,131 @@ INSTANTIATE_TEST_SUITE_P(Wayland, DesktopScale,
                                          OnCompositor("MutterScale2", Kind::kMutterWayland, true,
                                                       2)),
                          ScaleCaseName);
+
+// ---------------------------------------------------------------------------
+// A scale that is no whole number (KWin offers wp_fractional_scale_v1): the
+// window is the whole output in device pixels, its texts are rasterised at
+// their device size, where the output's logical size puts them, and a round
+// plays with clicks taken back to logical pixels.
+
+struct FractionalCase {
+  const char* name;
+  double s;
+  int width;  // the output in device pixels
+  int height;
+};
+
+void PrintTo(const FractionalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FractionalScale : public testing::TestWithParam<FractionalCase> {};
+
+// The intro laid out for the output's logical size and drawn at s: each
+// line's ink where the program's rounding puts it, as wide as the text
+// rendered at s times its size.
+std::string IntroAtScale(const Shot& shot, double s, Glyphs& glyphs) {
+  const double width = shot.area.w / s, height = shot.area.h / s;
+  const auto device = [&](double logical) { return static_cast<int>(std::lround(logical * s)); };
+  std::vector<Rect> lines;
+  for (const auto& [top, bottom] : InkRows(shot, shot.area)) {
+    const Rect band{0, top, shot.area.w, bottom - top};
+    lines.push_back(lines.empty() ? NonBlackBounds(shot, band) : InkMask(shot, band).Bounds());
+  }
+  if (lines.size() != 1 + screens::kIntroLines.size()) {
+    return std::to_string(lines.size()) + " runs of rows with ink, not the credit and four lines";
+  }
+  const double h = glyphs.Render(std::string(screens::kIntroLines[0]), kLinePoints).height / s;
+  for (std::size_t k = 0; k < screens::kIntroLines.size(); ++k) {
+    const Glyphs::Text& text = glyphs.Render(std::string(screens::kIntroLines[k]), kLinePoints);
+    const int left = device(forms::HalfRounded(width - text.width / s)) + text.ink.area.x;
+    const int top = device(forms::HalfRounded(height - 4 * h + 2 * static_cast<double>(k) * h)) +
+                    text.ink.area.y;
+    const Rect& ink = lines[k + 1];
+    if (ink.x != left || ink.y != top || ink.w != text.ink.area.w || ink.h != text.ink.area.h) {
+      return "intro line " + std::to_string(k + 1) + ": ink at (" + std::to_string(ink.x) + ", " +
+             std::to_string(ink.y) + ") " + std::to_string(ink.w) + " x " + std::to_string(ink.h) +
+             ", not at (" + std::to_string(left) + ", " + std::to_string(top) + ") " +
+             std::to_string(text.ink.area.w) + " x " + std::to_string(text.ink.area.h);
+    }
+  }
+  return "";
+}
+
+TEST_P(FractionalScale, DrawsAtTheDeviceSizeAndPlaysARound) {
+  const FractionalCase& c = GetParam();
+  Session session(ServerOptions{.width = c.width, .height = c.height}, [&](XServer& server) {
+    auto desktop =
+        std::make_unique<RealDesktop>(server, Kind::kKwin, Route::kWaylandOnly, 1,
+                                      MINDPEEK_DESKTOP_PROGRAM, Output{c.width, c.height, 1, c.s});
+    server.MovePointer(c.width - 1, c.height - 1);
+    return desktop;
+  });
+  // The pointer waits in the bottom right-hand corner (nested KWin leaves it
+  // to the X server, which draws none into the screen).
+  const Rect corner{c.width - 64, c.height - 64, 64, 64};
+  const auto look = [&] {
+    Shot shot = session.Grab();
+    for (int y = corner.y; y < corner.Bottom(); ++y) {
+      for (int x = corner.x; x < corner.Right(); ++x) {
+        shot.pixels[static_cast<std::size_t>(y * shot.area.w + x)] = kBlack;
+      }
+    }
+    return shot;
+  };
+  const auto await = [&](const std::function<std::string(const Shot&)>& problem,
+                         const std::string& what) {
+    std::string wrong;
+    Shot shot = look();
+    e2e::Await(
+        [&] {
+          shot = look();
+          wrong = problem(shot);
+          return wrong.empty();
+        },
+        what, {&session.Prog()}, milliseconds(10000));
+    return shot;
+  };
+  Glyphs glyphs(c.s);
+  std::string last;
+  try {
+    await(
+        [&](const Shot& shot) {
+          last = IntroAtScale(shot, c.s, glyphs);
+          return last;
+        },
+        "the intro");
+  } catch (const std::runtime_error&) {
+    KeepForAPerson(look(), std::string(c.name) + "-intro");
+    FAIL() << "no intro at scale " << c.s << ": " << last;
+  }
+
+  session.Key(XK_Return);
+  const Shot table =
+      await([](const Shot& shot) { return FindLattice(shot) ? "" : "no lattice"; }, "the table");
+  const int logicalWidth = static_cast<int>(std::lround(c.width / c.s));
+  const int logicalHeight = static_cast<int>(std::lround(c.height / c.s));
+  for (int i = 0; i < 3; ++i) {
+    const Rect place = TeleporterPlace(i, logicalWidth, logicalHeight);
+    const int x = static_cast<int>(std::lround((place.x + place.w / 2.0) * c.s));
+    const int y = static_cast<int>(std::lround((place.y + place.h / 2.0) * c.s));
+    session.Click(x, y);
+  }
+  session.Server().MovePointer(c.width - 1, c.height - 1);
+  await([](const Shot& shot) { return OnlyGreys(shot, shot.area) ? "" : "colours on the screen"; },
+        "the reveal after three clicks");
+  (void)table;
+
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(milliseconds(2000)), 0);
+  EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, FractionalScale,
+                         testing::Values(FractionalCase{"KwinScale150", 1.5, 1920, 1080}),
+                         [](const testing::TestParamInfo<FractionalCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e
