@@ -477,6 +477,18 @@ class RealDesktop final : public Desktop {
     return RouteCommand(user_.Program(), "");
   }
 
+  // From now on the program runs under `prefix` (a command that runs the
+  // words after it, such as a tracer), as the desktop's user.
+  void WrapProgram(const std::string& prefix) { wrap_ = prefix; }
+  // A folder the desktop's user may write to, for such a command's files.
+  fs::path UserFile(const std::string& name) const { return user_.File(name); }
+  // What the desktop told its clients, e.g. WAYLAND_DISPLAY; empty if not.
+  std::string SessionVariable(const std::string& name) const {
+    const auto it = session_.find(name);
+    return it == session_.end() ? "" : it->second;
+  }
+  fs::path RuntimeDir() const { return user_.Runtime(); }
+
  private:
   std::string RouteCommand(const fs::path& binary, const std::string& arguments) const {
     std::vector<std::string> environment;
@@ -492,8 +504,10 @@ class RealDesktop final : public Desktop {
     if (route_ == Route::kWayland || route_ == Route::kWaylandOnly) pass("WAYLAND_DISPLAY");
     // The X server's DISPLAY, which every program gets, taken away again.
     const std::string unset = route_ == Route::kWaylandOnly ? "env -u DISPLAY " : "";
-    return user_.Run(unset + Quote(binary.string()) + (arguments.empty() ? "" : " " + arguments),
-                     environment);
+    const std::string wrap = binary == user_.Program() && !wrap_.empty() ? wrap_ + " " : "";
+    return user_.Run(
+        unset + wrap + Quote(binary.string()) + (arguments.empty() ? "" : " " + arguments),
+        environment);
   }
 
   void Start(const std::string& command, const std::vector<std::string>& environment = {}) {
@@ -641,6 +655,7 @@ class RealDesktop final : public Desktop {
   Output first_;
   std::vector<std::unique_ptr<Program>> processes_;
   std::map<std::string, std::string> session_;
+  std::string wrap_;
 };
 
 }  // namespace e2e

@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/desktops/desktop.h"
+#include "tests/desktops/on_screen.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/played.h"
 
@@ -108,6 +111,9 @@ struct TraceCase {
   // A face the person put in their own font folder, which no font cache
   // knows yet: fontconfig would write a cache for it.
   bool uncachedFont = false;
+  // A Wayland session (sway), where the display is the compositor's socket
+  // and the window's buffers are memory-backed files.
+  bool wayland = false;
 };
 
 void PrintTo(const TraceCase& c, std::ostream* out) {
@@ -120,6 +126,13 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
   TempDir dir("trace");
   const fs::path home = dir.Path() / "home";
   fs::create_directory(home);
+  const bool wayland = GetParam().wayland;
+  if (wayland && geteuid() == 0) {
+    // The desktop's user writes the trace and owns the home.
+    for (const fs::path& path : {dir.Path(), home}) {
+      ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    }
+  }
   if (GetParam().uncachedFont) {
     const fs::path fonts = home / ".local/share/fonts";
     fs::create_directories(fonts);
@@ -131,20 +144,43 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
   }
   const fs::path trace = dir.Path() / "trace";
   const fs::path bus = dir.Path() / "session-bus";
-  std::string environment =
-      "-u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_RUNTIME_DIR"
-      " -u DBUS_SESSION_BUS_ADDRESS HOME=" +
-      Quoted(home.string());
+  // On Wayland the runtime folder holds the compositor's socket.
+  std::string environment = std::string("-u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME") +
+                            (wayland ? "" : " -u XDG_RUNTIME_DIR") +
+                            " -u DBUS_SESSION_BUS_ADDRESS HOME=" + Quoted(home.string());
   if (GetParam().sessionBus) {
     environment += " DBUS_SESSION_BUS_ADDRESS=unix:path=" + Quoted(bus.string());
   }
-  const std::string program = LaunchCommand();
-  Session session("env " + environment + " strace -f -qq -e trace=%file,%network,%process -o " +
-                  Quoted(trace.string()) + " " + program);
+  const std::string tracer = "env " + environment +
+                             " strace -f -qq -e trace=%file,%network,%process,memfd_create -o " +
+                             Quoted(trace.string());
+  RealDesktop* desktop = nullptr;
+  std::unique_ptr<Session> run;
+  if (wayland) {
+    run = std::make_unique<Session>(
+        ServerOptions{.width = kWidth, .height = kHeight}, [&](XServer& server) {
+          auto made = std::make_unique<RealDesktop>(server, Kind::kSway, Route::kWayland, 1,
+                                                    MINDPEEK_DESKTOP_PROGRAM);
+          made->WrapProgram(tracer);
+          desktop = made.get();
+          server.MovePointer(kWidth - 1, kHeight - 1);
+          return made;
+        });
+  } else {
+    run = std::make_unique<Session>(tracer + " " + LaunchCommand());
+  }
+  Session& session = *run;
 
   // Intro, two rounds, Escape: the run that a person makes.
-  Shot shot = session.WaitForFirstPaint();
-  for (int round = 0; round < 2; ++round) shot = ClickToReveal(session, EnterTable(session, shot));
+  if (wayland) {
+    Glyphs glyphs;
+    PlayRounds(session, kMonitor, glyphs, 2, false, Route::kWayland);
+  } else {
+    Shot shot = session.WaitForFirstPaint();
+    for (int round = 0; round < 2; ++round) {
+      shot = ClickToReveal(session, EnterTable(session, shot));
+    }
+  }
   session.Key(XK_Escape);
   ASSERT_EQ(session.Prog().WaitExit(5000ms), 0) << session.Prog().Stderr();
 
@@ -154,9 +190,13 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
   ASSERT_EQ(calls.front().name, "execve");
   const std::string executable = PathOf(calls.front());
 
-  // The display's socket, by name or in the abstract namespace.
+  // The display's socket, by name or in the abstract namespace; on Wayland
+  // the compositor's, and never the X server that the session names too.
   const std::string number = session.X() ? std::string(DisplayString(session.X())).substr(1) : "";
-  const std::string displaySocket = "/tmp/.X11-unix/X" + number;
+  const std::string displaySocket =
+      wayland ? (desktop->RuntimeDir() / desktop->SessionVariable("WAYLAND_DISPLAY")).string()
+              : "/tmp/.X11-unix/X" + number;
+  int windowFiles = 0;
 
   int displayConnections = 0;
   for (const Call& call : calls) {
@@ -191,14 +231,23 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
       if (call.name == serving) ADD_FAILURE() << "serves a socket: " << call.line;
     }
 
+    // The window's pixels go to the compositor in files of memory only.
+    if (call.name == "memfd_create") {
+      windowFiles += !Failed(call);
+      continue;
+    }
     // A settings file of its own would carry the program's name.
     std::string lower = path;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("mindpeek") != std::string::npos && path != executable) {
+    if (lower.find("mindpeek") != std::string::npos && path != executable &&
+        path != displaySocket) {
       ADD_FAILURE() << "looks for a file of its own: " << call.line;
     }
   }
   EXPECT_GE(displayConnections, 1) << "the trace shows no connection to the display";
+  if (wayland) {
+    EXPECT_GE(windowFiles, 1) << "no memory-backed file holds the window's buffers";
+  }
 
   // Nothing was left in the home directory, caches included.
   std::vector<std::string> homeAfter;
@@ -213,7 +262,8 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Outside, WholeRun,
                          testing::Values(TraceCase{"NoSessionBus", false},
                                          TraceCase{"WithASessionBus", true},
-                                         TraceCase{"UncachedUserFont", false, true}),
+                                         TraceCase{"UncachedUserFont", false, true},
+                                         TraceCase{"OnSwaysWayland", false, false, true}),
                          [](const testing::TestParamInfo<TraceCase>& c) {
                            return std::string(c.param.name);
                          });
