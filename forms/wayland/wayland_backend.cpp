@@ -155,6 +155,14 @@ struct WaylandBackend::Impl {
     if (surface) wl_surface_destroy(surface);
     if (keyboard) wl_keyboard_destroy(keyboard);
     if (pointer) wl_pointer_destroy(pointer);
+    if (seat) wl_seat_destroy(seat);
+    for (const Output& o : outputs) wl_output_destroy(o.output);
+    if (fractionalManager) wp_fractional_scale_manager_v1_destroy(fractionalManager);
+    if (viewporter) wp_viewporter_destroy(viewporter);
+    if (shell) xdg_wm_base_destroy(shell);
+    if (shm) wl_shm_destroy(shm);
+    if (compositor) wl_compositor_destroy(compositor);
+    if (registry) wl_registry_destroy(registry);
     if (display) wl_display_disconnect(display);
   }
 
