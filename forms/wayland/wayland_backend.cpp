@@ -672,6 +672,11 @@ void WaylandBackend::PlacePicture(int id, int left, int top, bool visible) {
   impl_->canvas->PlacePicture(id, left, top, visible);
 }
 
+void WaylandBackend::Present() {
+  impl_->Present();
+  impl_->Flush();
+}
+
 int WaylandBackend::Run(Form& form, FormEvents& events) {
   Impl& self = *impl_;
   form.RaiseLoad(events);

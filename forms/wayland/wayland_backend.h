@@ -41,6 +41,8 @@ class WaylandBackend final : public Backend {
   // Returns the exit status; a lost compositor ends the program with one
   // line and status 1.
   int Run(Form& form, FormEvents& events);
+  // Shows the canvas now, as Run does after every handler, and sends it.
+  void Present();
 
   struct Impl;
 

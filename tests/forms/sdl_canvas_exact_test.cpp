@@ -18,6 +18,8 @@
 #include "forms/sdl/device_output.h"
 #include "forms/sdl/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
+#include "forms/wayland/wayland_backend.h"
+#include "tests/desktops/desktop.h"
 #include "tests/e2e/harness.h"
 
 // Xlib's macros (None, Bool, Status) would rename GoogleTest's own names:
@@ -157,7 +159,8 @@ TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
         reference.DrawText(expected, c.x + dx, c.y + dy, c.text, c.points, c.color);
       }
     }
-    EXPECT_EQ(FirstDifference(canvas.TakeDrawnSurface(), expected), "") << (cleared ? "cleared" : "painted");
+    EXPECT_EQ(FirstDifference(canvas.TakeDrawnSurface(), expected), "")
+        << (cleared ? "cleared" : "painted");
     SDL_FreeSurface(expected);
   }
 }
@@ -536,5 +539,136 @@ TEST_F(WindowCanvasTest, KeepsWhatWasDrawnWhenTheWindowGrows) {
   }
   SDL_DestroyWindow(window);
 }
+
+}  // namespace
+
+namespace {
+
+// The Wayland window's output: the canvas through wl_shm buffers, each
+// commit damaging only what changed, on a real compositor nested in a private
+// Xvfb: sway, which lets a buffer go as soon as it has the next commit, and
+// weston, which reads the one it shows until then, so that the window's
+// buffers take turns and each must catch up on what the other was given;
+// now and then the output is covered, and the compositor draws the whole
+// window anew from its buffer.
+// After every commit the compositor's picture of the window, read from its
+// output's X window, settles on what a full repaint of the canvas shows, the
+// pictures over it.
+class WaylandOutputTest : public SdlCanvasExactTest,
+                          public testing::WithParamInterface<e2e::Kind> {};
+
+TEST_P(WaylandOutputTest, TheCompositorShowsAFullRepaintAfterEveryCommit) {
+  constexpr int kW = 400, kH = 300;
+  e2e::XServer server(e2e::ServerOptions{.width = kW, .height = kH});
+  e2e::RealDesktop desktop(server, GetParam(), e2e::Route::kWayland, 1, "/bin/true",
+                           e2e::Output{kW, kH, 1});
+  server.MovePointer(kW - 1, kH - 1);
+  const std::string socket =
+      (desktop.RuntimeDir() / desktop.SessionVariable("WAYLAND_DISPLAY")).string();
+  setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
+  auto window = forms::wayland::WaylandBackend::Connect({.caption = "canvas", .appId = "canvas"});
+  unsetenv("WAYLAND_DISPLAY");
+  ASSERT_NE(window, nullptr) << "no compositor at " << socket;
+  window->Show();
+  ASSERT_EQ(window->ClientWidth(), kW) << "the window is not the whole output";
+  ASSERT_EQ(window->ClientHeight(), kH);
+
+  const forms::sdl::FontFile font = WindowFont();
+  Plain plain(kW, kH, font);
+  const forms::Image pictures[] = {Square(40, 0xFF2040F0u, false), Square(33, 0xFFF0C000u, true),
+                                   Square(70, 0xFF00A000u, false)};
+  for (const forms::Image& picture : pictures) {
+    window->AddPicture(picture);
+    plain.pictures.push_back({forms::sdl::SurfaceFromImage(picture),
+                              SDL_Rect{0, 0, picture.width, picture.height}, false});
+  }
+  // The first difference between the screen and `expected`, or "", but for
+  // the corner where the pointer waits (weston draws it into its output).
+  const e2e::Rect pointer{kW - 48, kH - 48, 48, 48};
+  const auto difference = [&](SDL_Surface* expected) {
+    const e2e::Shot shot = server.Grab(e2e::Rect{0, 0, kW, kH});
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        if (pointer.Contains(x, y)) continue;
+        const Uint32 want = Pixel(expected, x, y) & 0xFFFFFFu;
+        const e2e::Rgb got = shot.At(x, y);
+        const Uint32 shown = (Uint32{got.r} << 16) | (Uint32{got.g} << 8) | got.b;
+        if (shown != want) {
+          char line[96];
+          std::snprintf(line, sizeof line, "(%d, %d): %06x, expected %06x", x, y, shown, want);
+          return std::string(line);
+        }
+      }
+    }
+    return std::string();
+  };
+
+  std::mt19937 random(23);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  const char* texts[] = {"00", "Ж", "jW", "Enter", "Теперь вы верите"};
+  for (int step = 0; step < 400; ++step) {
+    const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
+    const int op = pick(20);
+    if (op < 2) {
+      window->Clear(forms::RGB(0, 0, 0));
+      plain.Fill(SDL_Rect{0, 0, kW, kH}, forms::RGB(0, 0, 0));
+    } else if (op < 7) {
+      const bool wide = pick(8) == 0;
+      const SDL_Rect rect{pick(kW + 20) - 10, pick(kH + 20) - 10, wide ? pick(kW) : 1 + pick(12),
+                          wide ? pick(60) : 1 + pick(12)};
+      window->FillRect(rect.x, rect.y, rect.w, rect.h, color);
+      plain.Fill(rect, color);
+    } else if (op < 11) {
+      const int x = pick(kW + 20) - 10, y = pick(kH + 20) - 10;
+      const char* text = texts[pick(5)];
+      const double points = pick(3) == 0 ? 24 : 14;
+      window->DrawText(x, y, text, points, color);
+      plain.text.DrawText(plain.canvas, x, y, text, points,
+                          SDL_Color{color.r, color.g, color.b, 255});
+    } else if (op < 14) {
+      const int id = pick(3), left = pick(kW + 40) - 40, top = pick(kH + 40) - 40;
+      const bool visible = pick(3) != 0;
+      window->PlacePicture(id, left, top, visible);
+      Plain::Picture& picture = plain.pictures[static_cast<size_t>(id)];
+      picture.place.x = left;
+      picture.place.y = top;
+      picture.visible = visible;
+    } else {
+      window->Present();
+      if (pick(3) == 0) {
+        // Covered and uncovered, the compositor's output draws the window
+        // anew from the buffer it holds, not only where the commit said.
+        Display* x = server.Connection();
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = WhitePixel(x, DefaultScreen(x));
+        const Window cover =
+            XCreateWindow(x, DefaultRootWindow(x), 0, 0, kW, kH, 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(x, cover);
+        XSync(x, False);
+        XUnmapWindow(x, cover);
+        XDestroyWindow(x, cover);
+        XSync(x, False);
+      }
+      SDL_Surface* expected = plain.Compose();
+      // The compositor shows a commit when it next draws its output: the
+      // screen is read until it shows this one, or what it settled on
+      // instead is told.
+      std::string wrong = difference(expected);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!wrong.empty() && std::chrono::steady_clock::now() < deadline) {
+        wrong = difference(expected);
+      }
+      ASSERT_EQ(wrong, "") << "step " << step;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnWayland, WaylandOutputTest,
+                         testing::Values(e2e::Kind::kSway, e2e::Kind::kWeston),
+                         [](const testing::TestParamInfo<e2e::Kind>& p) {
+                           return std::string(p.param == e2e::Kind::kSway ? "Sway" : "Weston");
+                         });
 
 }  // namespace
