@@ -302,6 +302,13 @@ SDL_Rect SdlCanvas::TakeChangedSpan() {
   return span;
 }
 
+std::vector<Area> SdlCanvas::TakeChangedAreas(std::size_t most) {
+  Lay();
+  std::vector<Area> areas = changed_.Covering(most);
+  changed_.SetAll(false);
+  return areas;
+}
+
 // Nothing is known of what the canvas holds beyond `drawn`, and all of it is
 // to be shown again.
 void SdlCanvas::ResetTiles(bool drawn) {

@@ -57,6 +57,10 @@ class SdlCanvas {
   // last call (all of it at first, or after a size change); empty when
   // nothing did. For a caller that shows the canvas itself.
   SDL_Rect TakeChangedSpan();
+  // The same as rectangles that cover the squares that changed, in at most
+  // about `most` of them (Tiles::Covering): for a caller that sends only
+  // those.
+  std::vector<Area> TakeChangedAreas(std::size_t most);
   // Shows the canvas with the pictures over it in `window`, the canvas's own
   // window or any other. Only what changed since the last present to the
   // same window is sent. Dies with a clear line if SDL cannot show it.

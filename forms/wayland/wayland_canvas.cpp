@@ -9,6 +9,14 @@
 #include "forms/sdl/sdl_canvas.h"
 
 namespace forms::wayland {
+namespace {
+
+// Each changed rectangle is copied into a buffer and named to the compositor
+// as damage: few enough that neither costs, many enough that a line of text
+// beside the credit is not sent as the whole screen between them.
+constexpr std::size_t kMostAreas = 64;
+
+}  // namespace
 
 struct WaylandCanvas::Impl {
   sdl::FontFile font;
@@ -60,7 +68,7 @@ void WaylandCanvas::Resize(int width, int height, const DeviceScale& scale) {
   }
   // The buffers of this size are made black, as the new canvas is; after a
   // size change what was drawn is sent again in full.
-  if (anew) impl_->canvas->TakeChangedSpan();
+  if (anew) impl_->canvas->TakeChangedAreas(kMostAreas);
 }
 
 int WaylandCanvas::DeviceWidth() const {
@@ -108,8 +116,7 @@ WaylandCanvas::Changes WaylandCanvas::TakeChanges() {
   changes.pixels = static_cast<const std::uint32_t*>(shown->pixels);
   changes.stride = shown->pitch / 4;
   if (!canvas.TakeDirty()) return changes;
-  const SDL_Rect span = canvas.TakeChangedSpan();
-  if (span.w > 0 && span.h > 0) changes.changed.push_back(Area{span.x, span.y, span.w, span.h});
+  changes.changed = canvas.TakeChangedAreas(kMostAreas);
   return changes;
 }
 
