@@ -466,11 +466,15 @@ struct WaylandBackend::Impl {
     return true;
   }
 
+  // The compositor applies an acknowledged configure at the next commit, and
+  // may hold back the output's next frames until it comes.
   void Acknowledge() {
     if (!configured) return;
     xdg_surface_ack_configure(shellSurface, pendingSerial);
     configured = false;
+    acknowledged = true;
   }
+  bool acknowledged = false;  // and not committed since
 
   // The canvas's changes to the compositor: one buffer it does not hold,
   // brought up to date, attached with the changed rectangles as its damage,
@@ -478,7 +482,11 @@ struct WaylandBackend::Impl {
   void Present() {
     if (!shown) return;
     WaylandCanvas::Changes changes = canvas->TakeChanges();
-    if (committed && changes.changed.empty() && !wholeDamage) return;
+    if (committed && changes.changed.empty() && !wholeDamage) {
+      if (acknowledged) wl_surface_commit(surface);
+      acknowledged = false;
+      return;
+    }
     wl_buffer* buffer = buffers->Next(changes.pixels, changes.stride, changes.changed);
     if (!buffer) Lost();
     wl_surface_attach(surface, buffer, 0, 0);
@@ -495,6 +503,7 @@ struct WaylandBackend::Impl {
     wl_surface_commit(surface);
     committed = true;
     wholeDamage = false;
+    acknowledged = false;
   }
 
   // Sends what waits to be sent, waiting while the connection is full.
@@ -632,10 +641,21 @@ void WaylandBackend::Show() {
   // and one always comes.
   while (!self.everConfigured && !self.closed && !TerminationAsked()) self.Pump(-1);
   self.Acknowledge();
-  if (!fullScreen()) {
+  // Where every output has one size and scale, a full-screen window has
+  // them wherever it goes: the first screen is laid out for them at once.
+  const auto oneOutputSize = [&] {
+    return !self.outputs.empty() &&
+           std::all_of(self.outputs.begin(), self.outputs.end(), [&](const Output& o) {
+             return o.LogicalWidth() > 0 && o.LogicalWidth() == self.outputs[0].LogicalWidth() &&
+                    o.LogicalHeight() == self.outputs[0].LogicalHeight() &&
+                    o.scale == self.outputs[0].scale;
+           });
+  };
+  const bool known = self.pending.width <= 0 && oneOutputSize() && !self.fractional;
+  if (!fullScreen() && !known) {
     // A compositor may keep the full-screen state for when the surface is
-    // first shown (sway does): a black pixel shows it, which the full
-    // screen then replaces.
+    // first shown (sway does), and then put it on any output: a black pixel
+    // shows it, which the full screen then replaces.
     self.buffers->Resize(1, 1);
     wl_surface_attach(self.surface, self.buffers->Next(nullptr, 0, {}), 0, 0);
     wl_surface_commit(self.surface);
@@ -643,7 +663,9 @@ void WaylandBackend::Show() {
   // Not until the output says it holds the window, though: sway says so only
   // once the window has drawn itself at the full-screen size, or after a
   // fifth of a second. The output whose size the window got is the one.
-  awaitUntil([&] { return fullScreen() && (!self.fractional || self.preferred120 > 0); });
+  if (!known) {
+    awaitUntil([&] { return fullScreen() && (!self.fractional || self.preferred120 > 0); });
+  }
   self.Acknowledge();
   self.Settle();
   self.shown = true;
@@ -675,6 +697,10 @@ void WaylandBackend::PlacePicture(int id, int left, int top, bool visible) {
 void WaylandBackend::Present() {
   impl_->Present();
   impl_->Flush();
+}
+
+void WaylandBackend::Sync() {
+  if (wl_display_roundtrip(impl_->display) < 0) impl_->Lost();
 }
 
 int WaylandBackend::Run(Form& form, FormEvents& events) {

@@ -43,6 +43,9 @@ class WaylandBackend final : public Backend {
   int Run(Form& form, FormEvents& events);
   // Shows the canvas now, as Run does after every handler, and sends it.
   void Present();
+  // Waits until the compositor has taken all that was sent (for benchmarks,
+  // which time a screen until then, as an X server's reply ends SDL's).
+  void Sync();
 
   struct Impl;
 

@@ -21,7 +21,8 @@ description=$(field Description)
 [ -n "$(echo "$description" | head -n 1)" ] || fail "no short description"
 [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: '$description'"
 depends=$(field Depends)
-for package in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libgif7 fonts-dejavu-core; do
+for package in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libgif7 fonts-dejavu-core \
+  libwayland-client0 libwayland-cursor0 libxkbcommon0; do
   echo "$depends" | tr ',' '\n' | grep -Eq "^ *$package( |\$)" ||
     fail "Depends lacks $package: $depends"
 done
