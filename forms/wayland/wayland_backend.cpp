@@ -641,21 +641,10 @@ void WaylandBackend::Show() {
   // and one always comes.
   while (!self.everConfigured && !self.closed && !TerminationAsked()) self.Pump(-1);
   self.Acknowledge();
-  // Where every output has one size and scale, a full-screen window has
-  // them wherever it goes: the first screen is laid out for them at once.
-  const auto oneOutputSize = [&] {
-    return !self.outputs.empty() &&
-           std::all_of(self.outputs.begin(), self.outputs.end(), [&](const Output& o) {
-             return o.LogicalWidth() > 0 && o.LogicalWidth() == self.outputs[0].LogicalWidth() &&
-                    o.LogicalHeight() == self.outputs[0].LogicalHeight() &&
-                    o.scale == self.outputs[0].scale;
-           });
-  };
-  const bool known = self.pending.width <= 0 && oneOutputSize() && !self.fractional;
-  if (!fullScreen() && !known) {
+  if (!fullScreen()) {
     // A compositor may keep the full-screen state for when the surface is
-    // first shown (sway does), and then put it on any output: a black pixel
-    // shows it, which the full screen then replaces.
+    // first shown (sway does), and then put it on any of its outputs: a
+    // black pixel shows it, which the full screen then replaces.
     self.buffers->Resize(1, 1);
     wl_surface_attach(self.surface, self.buffers->Next(nullptr, 0, {}), 0, 0);
     wl_surface_commit(self.surface);
@@ -663,9 +652,7 @@ void WaylandBackend::Show() {
   // Not until the output says it holds the window, though: sway says so only
   // once the window has drawn itself at the full-screen size, or after a
   // fifth of a second. The output whose size the window got is the one.
-  if (!known) {
-    awaitUntil([&] { return fullScreen() && (!self.fractional || self.preferred120 > 0); });
-  }
+  awaitUntil([&] { return fullScreen() && (!self.fractional || self.preferred120 > 0); });
   self.Acknowledge();
   self.Settle();
   self.shown = true;
