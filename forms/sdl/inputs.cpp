@@ -14,18 +14,15 @@
 #include "forms/sdl/inputs.h"
 
 #include <SDL_syswm.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 
 #include "forms/fatal.h"
 #include "forms/form.h"
+#include "forms/termination.h"
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xlib.h>
@@ -36,37 +33,6 @@
 
 namespace forms::sdl {
 namespace {
-
-// The signal handler's state, global as a handler's must be: the pipe that
-// wakes the loop, whether the program has been asked to end, and the timer
-// that ends it should the loop not get there.
-int wakeRead = -1;
-int wakeWrite = -1;
-volatile std::sig_atomic_t terminationAsked = 0;
-timer_t graceTimer{};
-bool graceTimerMade = false;
-
-void Wake() {
-  if (wakeWrite < 0) return;
-  const char byte = 1;
-  // A full pipe already holds a wake-up.
-  [[maybe_unused]] const ssize_t written = write(wakeWrite, &byte, 1);
-}
-
-void OnTermination(int) {
-  const int saved = errno;
-  terminationAsked = 1;
-  Wake();
-  if (graceTimerMade) {
-    const itimerspec grace{{0, 0}, {0, 400'000'000}};
-    timer_settime(graceTimer, 0, &grace, nullptr);
-  }
-  errno = saved;
-}
-
-void OnGraceOver(int) {
-  _exit(0);
-}
 
 // The form's key code: Enter (from either keyboard) and Escape are what the
 // screens answer; letters and the other ASCII keys keep their own codes, and
@@ -116,37 +82,15 @@ void StopKeyReleases(const SDL_SysWMinfo& info) {
 }
 #endif
 
-// Once, for the signal handler and the filter alike.
-void MakeWakePipe() {
-  if (wakeRead >= 0) return;
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    Die("cannot start", "no pipe for the event loop's wake-up could be made");
-  }
-  wakeRead = ends[0];
-  wakeWrite = ends[1];
-}
-
 }  // namespace
 
 void CatchTermination() {
-  MakeWakePipe();
-  sigevent expiry{};
-  expiry.sigev_notify = SIGEV_SIGNAL;
-  expiry.sigev_signo = SIGALRM;
-  graceTimerMade = timer_create(CLOCK_MONOTONIC, &expiry, &graceTimer) == 0;
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnGraceOver;
-  sigaction(SIGALRM, &action, nullptr);
-  action.sa_handler = OnTermination;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  forms::CatchTermination();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
 Inputs::Inputs(SDL_Window* window) {
-  MakeWakePipe();
+  WakeFd();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     Offer(event);
@@ -177,7 +121,7 @@ Inputs::~Inputs() {
 
 Inputs::Input Inputs::Next() {
   for (;;) {
-    if (terminationAsked) return {Kind::kQuit, 0, 0, 0, 0};
+    if (TerminationAsked()) return {Kind::kQuit, 0, 0, 0, 0};
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (!queue_.empty()) {
@@ -213,15 +157,13 @@ void Inputs::Wait() {
     // nothing is ever left in its queue to end it sooner.
     SDL_WaitEventTimeout(nullptr, 100);
   } else {
-    pollfd fds[2] = {{displayFd_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-    const nfds_t count = wakeRead >= 0 ? 2 : 1;
+    pollfd fds[2] = {{displayFd_, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    const nfds_t count = 2;
     if (poll(fds, count, -1) < 0 && errno != EINTR && errno != EAGAIN) {
       Die("lost the event queue", "cannot wait for the display's events");
     }
   }
-  char drained[64];
-  while (wakeRead >= 0 && read(wakeRead, drained, sizeof drained) > 0) {
-  }
+  DrainWakes();
 }
 
 int SDLCALL Inputs::Filter(void* self, SDL_Event* event) {

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "forms/fatal.h"
+#include "forms/termination.h"
 #include "forms/wayland/keyboard.h"
 #include "forms/wayland/shm_buffers.h"
-#include "forms/wayland/termination.h"
 #include "forms/wayland/wayland_canvas.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -531,7 +531,7 @@ struct WaylandBackend::Impl {
     Flush();
     pollfd fds[3] = {{wl_display_get_fd(display), POLLIN, 0},
                      {keys.RepeatFd(), POLLIN, 0},
-                     {TerminationFd(), POLLIN, 0}};
+                     {WakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 3, timeoutMs);
     if (ready < 0 && errno != EINTR) {
       wl_display_cancel_read(display);
@@ -543,6 +543,7 @@ struct WaylandBackend::Impl {
       wl_display_cancel_read(display);
     }
     if (wl_display_dispatch_pending(display) < 0) Lost();
+    if (ready > 0 && (fds[2].revents & POLLIN)) DrainWakes();
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       Keyboard::Press press{};
       for (int n = keys.TakeRepeats(press); n > 0; --n) {

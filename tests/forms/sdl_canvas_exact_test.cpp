@@ -345,6 +345,24 @@ void PrintTo(const Presenting& p, std::ostream* out) {
   *out << p.name;
 }
 
+// A window of our own over `area` of the screen, mapped and taken away
+// again: the window under it is exposed there and shows the cover's colour
+// until it is repainted.
+void CoverAndUncover(Display* display, const SDL_Rect& area) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+  const Window cover =
+      XCreateWindow(display, DefaultRootWindow(display), area.x, area.y,
+                    static_cast<unsigned>(area.w), static_cast<unsigned>(area.h), 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  XUnmapWindow(display, cover);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+}
+
 class PresentedCanvasTest : public SdlCanvasExactTest,
                             public testing::WithParamInterface<Presenting> {
  protected:
@@ -397,23 +415,8 @@ class PresentedCanvasTest : public SdlCanvasExactTest,
     return difference;
   }
 
-  // A window of our own over `area` of the screen, mapped and taken away
-  // again: the program's window is exposed there and shows the cover's
-  // colour until it is repainted.
   static void CoverAndUncover(const SDL_Rect& area) {
-    Display* display = server_->Connection();
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
-    const Window cover = XCreateWindow(display, DefaultRootWindow(display), area.x, area.y,
-                                       static_cast<unsigned>(area.w), static_cast<unsigned>(area.h),
-                                       0, CopyFromParent, InputOutput, CopyFromParent,
-                                       CWOverrideRedirect | CWBackPixel, &attributes);
-    XMapRaised(display, cover);
-    XSync(display, False);
-    XUnmapWindow(display, cover);
-    XDestroyWindow(display, cover);
-    XSync(display, False);
+    ::CoverAndUncover(server_->Connection(), area);
   }
 
   static e2e::XServer* server_;
@@ -638,18 +641,7 @@ TEST_P(WaylandOutputTest, TheCompositorShowsAFullRepaintAfterEveryCommit) {
       if (pick(3) == 0) {
         // Covered and uncovered, the compositor's output draws the window
         // anew from the buffer it holds, not only where the commit said.
-        Display* x = server.Connection();
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.background_pixel = WhitePixel(x, DefaultScreen(x));
-        const Window cover =
-            XCreateWindow(x, DefaultRootWindow(x), 0, 0, kW, kH, 0, CopyFromParent, InputOutput,
-                          CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-        XMapRaised(x, cover);
-        XSync(x, False);
-        XUnmapWindow(x, cover);
-        XDestroyWindow(x, cover);
-        XSync(x, False);
+        CoverAndUncover(server.Connection(), SDL_Rect{0, 0, kW, kH});
       }
       SDL_Surface* expected = plain.Compose();
       // The compositor shows a commit when it next draws its output: the

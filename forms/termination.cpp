@@ -1,7 +1,7 @@
 // The signal handler's state is global, as a handler's must be: the pipe that
 // wakes the loop, whether the end was asked for, and the timer that ends the
 // process should the loop not get there.
-#include "forms/wayland/termination.h"
+#include "forms/termination.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 #include "forms/fatal.h"
 
-namespace forms::wayland {
+namespace forms {
 namespace {
 
 int wakeRead = -1;
@@ -25,9 +25,7 @@ bool graceTimerMade = false;
 void OnTermination(int) {
   const int saved = errno;
   asked = 1;
-  const char byte = 1;
-  // A full pipe already holds a wake-up.
-  [[maybe_unused]] const ssize_t written = write(wakeWrite, &byte, 1);
+  Wake();
   if (graceTimerMade) {
     const itimerspec grace{{0, 0}, {0, 400'000'000}};
     timer_settime(graceTimer, 0, &grace, nullptr);
@@ -41,14 +39,33 @@ void OnGraceOver(int) {
 
 }  // namespace
 
-void CatchTermination() {
-  if (wakeRead >= 0) return;
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    Die("cannot start", "no pipe for the event loop's wake-up could be made");
+int WakeFd() {
+  if (wakeRead < 0) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+      Die("cannot start", "no pipe for the event loop's wake-up could be made");
+    }
+    wakeRead = ends[0];
+    wakeWrite = ends[1];
   }
-  wakeRead = ends[0];
-  wakeWrite = ends[1];
+  return wakeRead;
+}
+
+void Wake() {
+  if (wakeWrite < 0) return;
+  const char byte = 1;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t written = write(wakeWrite, &byte, 1);
+}
+
+void DrainWakes() {
+  char drained[64];
+  while (wakeRead >= 0 && read(wakeRead, drained, sizeof drained) > 0) {
+  }
+}
+
+void CatchTermination() {
+  WakeFd();
   sigevent expiry{};
   expiry.sigev_notify = SIGEV_SIGNAL;
   expiry.sigev_signo = SIGALRM;
@@ -62,12 +79,8 @@ void CatchTermination() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-int TerminationFd() {
-  return wakeRead;
-}
-
 bool TerminationAsked() {
   return asked != 0;
 }
 
-}  // namespace forms::wayland
+}  // namespace forms
