@@ -160,12 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // The compositor gone while the program shows a screen: one line and status
-// 1 within a second, as when the X server goes.
+// 1 within a second, as when the X server goes; SIGTERM: status 0 and nothing
+// printed, as on X11.
 
 struct LostCase {
   const char* name;
   Kind kind;
   Screen screen;
+  // Not the compositor but the program gets SIGTERM, as at log out: it ends
+  // as with Escape.
+  bool terminated = false;
 };
 
 void PrintTo(const LostCase& c, std::ostream* out) {
@@ -202,9 +206,18 @@ TEST_P(CompositorLost, EndsWithinASecondWithOneLine) {
     }
   }
 
-  ASSERT_EQ(kill(desktop->CompositorPid(), SIGKILL), 0);
+  if (c.terminated) {
+    ASSERT_EQ(kill(session.Prog().Pid(), SIGTERM), 0);
+  } else {
+    ASSERT_EQ(kill(desktop->CompositorPid(), SIGKILL), 0);
+  }
   const std::optional<int> status = session.Prog().WaitExit(1000ms);
-  ASSERT_TRUE(status) << "still running a second after the compositor went";
+  ASSERT_TRUE(status) << "still running a second after the signal";
+  if (c.terminated) {
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(session.Prog().Stderr(), "");
+    return;
+  }
   EXPECT_EQ(*status, 1) << "128 + n would be a signal (a crash or a core dump)";
   EXPECT_EQ(session.Prog().Stderr(),
             "mindpeek: display lost: the connection to the compositor was closed\n");
@@ -214,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
     Wayland, CompositorLost,
     testing::Values(LostCase{"SwayKilledOnTheIntro", Kind::kSway, Screen::kIntro},
                     LostCase{"SwayKilledOnTheTable", Kind::kSway, Screen::kTable},
-                    LostCase{"SwayKilledOnTheReveal", Kind::kSway, Screen::kReveal}),
+                    LostCase{"SwayKilledOnTheReveal", Kind::kSway, Screen::kReveal},
+                    LostCase{"SigtermOnTheTable", Kind::kSway, Screen::kTable, true}),
     [](const testing::TestParamInfo<LostCase>& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------------------
