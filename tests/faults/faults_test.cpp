@@ -10,7 +10,9 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <wayland-server.h>
 
 #include <array>
 #include <cerrno>
@@ -25,6 +27,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "assets/assets.h"
@@ -33,6 +36,7 @@
 #include "tests/e2e/screen_reading.h"
 #include "tests/e2e/storms.h"
 #include "tests/support/damaged_font.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace e2e {
 namespace {
@@ -207,11 +211,101 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoDisplayCase{"NothingSet", ""},
                     NoDisplayCase{"DisplayNamesNoServer", "DISPLAY=" + UnusedDisplay()},
                     NoDisplayCase{"X11AskedForWithoutDisplay", "SDL_VIDEODRIVER=x11"},
+                    NoDisplayCase{"WaylandOnlyAndNoCompositorAnswers",
+                                  "WAYLAND_DISPLAY=mindpeek-no-such-socket XDG_RUNTIME_DIR=" +
+                                      RuntimeDir().Path().string()},
                     NoDisplayCase{"NeitherXNorWaylandAnswers",
                                   "DISPLAY=" + UnusedDisplay() +
                                       " WAYLAND_DISPLAY=mindpeek-no-such-socket" +
                                       " XDG_RUNTIME_DIR=" + RuntimeDir().Path().string()}),
     [](const testing::TestParamInfo<NoDisplayCase>& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------
+// A Wayland compositor that lacks what the window needs: one line, status 1,
+// before any window. The compositor is the test's own (libwayland-server, on
+// a thread), offering only the globals the row names.
+
+struct GlobalsCase {
+  const char* name;
+  bool compositor;
+  bool shm;
+  bool shell;
+  const char* missing;  // what the line must name
+};
+
+void PrintTo(const GlobalsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Compositor {
+ public:
+  Compositor(const GlobalsCase& c, const fs::path& socket) : display_(wl_display_create()) {
+    if (wl_display_add_socket_fd(display_, Listen(socket)) != 0) {
+      throw std::runtime_error("the test's compositor has no socket");
+    }
+    // Each global binds to a resource without requests: the program ends
+    // before it would send one.
+    const auto bind = [](wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+      wl_resource_create(client, static_cast<const wl_interface*>(data), static_cast<int>(version),
+                         id);
+    };
+    const wl_interface* offered[] = {c.compositor ? &wl_compositor_interface : nullptr,
+                                     c.shm ? &wl_shm_interface : nullptr,
+                                     c.shell ? &xdg_wm_base_interface : nullptr};
+    for (const wl_interface* interface : offered) {
+      if (interface) {
+        wl_global_create(display_, interface, 1, const_cast<wl_interface*>(interface), bind);
+      }
+    }
+    thread_ = std::thread([this] { wl_display_run(display_); });
+  }
+  ~Compositor() {
+    wl_display_terminate(display_);
+    thread_.join();
+    wl_display_destroy(display_);
+  }
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
+
+ private:
+  static int Listen(const fs::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 8) != 0) {
+      throw std::runtime_error("cannot listen on " + path.string());
+    }
+    return fd;
+  }
+  wl_display* display_;
+  std::thread thread_;
+};
+
+class RefusingCompositor : public testing::TestWithParam<GlobalsCase> {};
+
+TEST_P(RefusingCompositor, EndsWithOneLineNamingWhatIsMissing) {
+  const GlobalsCase& c = GetParam();
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own Wayland window";
+  TempDir dir("mindpeek-compositor");
+  const fs::path socket = dir.Path() / "wayland-test";
+  Compositor compositor(c, socket);
+  Program program("env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=" + socket.string() + " " +
+                      LaunchCommand(),
+                  UnusedDisplay());
+  const std::optional<int> status = program.WaitExit(2000ms);
+  ASSERT_TRUE(status) << "still running after two seconds; stderr: " << program.Stderr();
+  EXPECT_EQ(*status, 1);
+  ExpectOneClearLine(program.Stderr(), c.missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusingCompositor,
+    testing::Values(GlobalsCase{"NoShell", true, true, false, "xdg_wm_base"},
+                    GlobalsCase{"NoSharedMemory", true, false, true, "wl_shm"},
+                    GlobalsCase{"NoCompositor", false, true, true, "wl_compositor"}),
+    [](const testing::TestParamInfo<GlobalsCase>& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------------------
 // Fonts: fontconfig pointed at a configuration of the test's own.
