@@ -453,6 +453,15 @@ class RealDesktop final : public Desktop {
   // The compositor's own process (sway's or weston's, which run as started).
   pid_t CompositorPid() const { return processes_.front()->Pid(); }
 
+  // Sway's tree of outputs, workspaces and windows, as `swaymsg -t get_tree`
+  // prints it (JSON).
+  std::string SwayTree() {
+    Program ask(user_.Run("swaymsg -t get_tree 1>&2", {"SWAYSOCK=" + session_.at("SWAYSOCK")}),
+                server_.Name());
+    if (ask.WaitExit(5000ms) != 0) Fail("swaymsg -t get_tree failed: " + ask.Stderr());
+    return ask.Stderr();
+  }
+
   // Sway has moved its focus to the output named so, following the pointer.
   void AwaitFocusedOutput(const std::string& output) {
     Await(

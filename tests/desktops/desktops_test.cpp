@@ -80,11 +80,12 @@ class OnDesktop : public testing::TestWithParam<DesktopCase> {};
 
 TEST_P(OnDesktop, CoversTheMonitorAndPlaysARound) {
   const DesktopCase& c = GetParam();
+  RealDesktop* desktop = nullptr;
   Session session(ServerOptions{.width = kWidth, .height = kHeight}, [&](XServer& server) {
-    auto desktop =
-        std::make_unique<RealDesktop>(server, c.kind, c.route, 1, MINDPEEK_DESKTOP_PROGRAM);
+    auto made = std::make_unique<RealDesktop>(server, c.kind, c.route, 1, MINDPEEK_DESKTOP_PROGRAM);
+    desktop = made.get();
     server.MovePointer(kMonitor.Right() - 1, kMonitor.Bottom() - 1);
-    return desktop;
+    return made;
   });
   Glyphs glyphs;
   const Rect& monitor = kMonitor;
@@ -94,6 +95,14 @@ TEST_P(OnDesktop, CoversTheMonitorAndPlaysARound) {
       "intro covering the monitor");
   if (c.route == Route::kX11) ExpectWindowIsMonitor(session, monitor);
   ExpectNoGpuLibrary(session.Prog().Pid());
+  if (c.kind == Kind::kSway && c.route == Route::kWayland) {
+    // The compositor lists the window by its caption, and finds its desktop
+    // entry (and so its icon) by the app id, the entry's name.
+    const std::string tree = desktop->SwayTree();
+    EXPECT_NE(tree.find("\"name\": \"Mindpeek\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"app_id\": \"example.mindpeek.mindpeek\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"fullscreen_mode\": 1"), std::string::npos) << tree;
+  }
 
   session.Key(XK_Return);
   const Shot table = AwaitScreen(
