@@ -345,6 +345,48 @@ void PrintTo(const Presenting& p, std::ostream* out) {
   *out << p.name;
 }
 
+// One step of a long random run, drawn on `target` (the canvas, or a window
+// at scale 1, which has the same calls) and on `plain` alike: a clear (with
+// `greyClears`, now and then to grey), a small or wide fill, a text, or a
+// picture moved, shown or hidden. Returns the step's number from 0 to 19;
+// from 14 on nothing was drawn and the step is the caller's to present.
+template <typename Target, typename Pick>
+int DrawRandomly(Target& target, Plain& plain, Pick& pick, int width, int height, bool greyClears) {
+  static const char* const texts[] = {"00", "Ж", "jW", "Enter", "Теперь вы верите"};
+  const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
+  const int op = pick(20);
+  if (op < 2) {
+    // Mostly black, as the screens clear: only what was drawn is filled.
+    const bool grey = greyClears && op == 0 && pick(4) == 0;
+    const forms::Color clear = grey ? forms::RGB(30, 30, 30) : forms::RGB(0, 0, 0);
+    target.Clear(clear);
+    plain.Fill(SDL_Rect{0, 0, width, height}, clear);
+  } else if (op < 7) {
+    // Small fills, some across the edges of the squares and the window.
+    const bool wide = pick(8) == 0;
+    const SDL_Rect rect{pick(width + 20) - 10, pick(height + 20) - 10,
+                        wide ? pick(width) : 1 + pick(12), wide ? pick(60) : 1 + pick(12)};
+    target.FillRect(rect.x, rect.y, rect.w, rect.h, color);
+    plain.Fill(rect, color);
+  } else if (op < 11) {
+    const int x = pick(width + 20) - 10, y = pick(height + 20) - 10;
+    const char* text = texts[pick(5)];
+    const double points = pick(3) == 0 ? 24 : 14;
+    target.DrawText(x, y, text, points, color);
+    plain.text.DrawText(plain.canvas, x, y, text, points,
+                        SDL_Color{color.r, color.g, color.b, 255});
+  } else if (op < 14) {
+    const int id = pick(3), left = pick(width + 40) - 40, top = pick(height + 40) - 40;
+    const bool visible = pick(3) != 0;
+    target.PlacePicture(id, left, top, visible);
+    Plain::Picture& picture = plain.pictures[static_cast<size_t>(id)];
+    picture.place.x = left;
+    picture.place.y = top;
+    picture.visible = visible;
+  }
+  return op;
+}
+
 // A window of our own over `area` of the screen, mapped and taken away
 // again: the window under it is exposed there and shows the cover's colour
 // until it is repainted.
@@ -455,52 +497,21 @@ TEST_P(PresentedCanvasTest, TheWindowShowsAFullRepaintAfterEveryPresent) {
 
   std::mt19937 random(23);
   auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-  const char* texts[] = {"00", "Ж", "jW", "Enter", "Теперь вы верите"};
-  const forms::Color grey = forms::RGB(30, 30, 30);
   for (int step = 0; step < 1500; ++step) {
-    const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
-    const int op = pick(20);
-    if (op < 2) {
-      // Mostly black, as the screens clear: only what was drawn is filled.
-      const forms::Color clear = op == 0 && pick(4) == 0 ? grey : forms::RGB(0, 0, 0);
-      canvas->Clear(clear);
-      plain.Fill(SDL_Rect{0, 0, p.width, p.height}, clear);
-    } else if (op < 7) {
-      // Small fills, some across the edges of the squares and the window.
-      const bool wide = pick(8) == 0;
-      const SDL_Rect rect{pick(p.width + 20) - 10, pick(p.height + 20) - 10,
-                          wide ? pick(p.width) : 1 + pick(12), wide ? pick(60) : 1 + pick(12)};
-      canvas->FillRect(rect.x, rect.y, rect.w, rect.h, color);
-      plain.Fill(rect, color);
-    } else if (op < 11) {
-      const int x = pick(p.width + 20) - 10, y = pick(p.height + 20) - 10;
-      const char* text = texts[pick(5)];
-      const double points = pick(3) == 0 ? 24 : 14;
-      canvas->DrawText(x, y, text, points, color);
-      plain.text.DrawText(plain.canvas, x, y, text, points,
-                          SDL_Color{color.r, color.g, color.b, 255});
-    } else if (op < 14) {
-      const int id = pick(3), left = pick(p.width + 40) - 40, top = pick(p.height + 40) - 40;
-      const bool visible = pick(3) != 0;
-      canvas->PlacePicture(id, left, top, visible);
-      Plain::Picture& picture = plain.pictures[static_cast<size_t>(id)];
-      picture.place.x = left;
-      picture.place.y = top;
-      picture.visible = visible;
-    } else {
-      if (op == 19 && pick(4) == 0) {
-        // What the window showed is lost there; the back end hears of it as
-        // an expose.
-        CoverAndUncover(SDL_Rect{pick(p.width), pick(p.height), 1 + pick(80), 1 + pick(80)});
-        canvas->Exposed();
-      }
-      if (output) {
-        output->Show(*canvas);
-      } else {
-        canvas->Present(window);
-      }
-      ASSERT_EQ(ShownDifference(shownIn, plain.Compose()), "") << "step " << step;
+    const int op = DrawRandomly(*canvas, plain, pick, p.width, p.height, true);
+    if (op < 14) continue;
+    if (op == 19 && pick(4) == 0) {
+      // What the window showed is lost there; the back end hears of it as
+      // an expose.
+      CoverAndUncover(SDL_Rect{pick(p.width), pick(p.height), 1 + pick(80), 1 + pick(80)});
+      canvas->Exposed();
     }
+    if (output) {
+      output->Show(*canvas);
+    } else {
+      canvas->Present(window);
+    }
+    ASSERT_EQ(ShownDifference(shownIn, plain.Compose()), "") << "step " << step;
   }
   EXPECT_EQ(FirstDifference(canvas->TakeDrawnSurface(), plain.canvas), "")
       << "the canvas without its pictures";
@@ -608,35 +619,8 @@ TEST_P(WaylandOutputTest, TheCompositorShowsAFullRepaintAfterEveryCommit) {
 
   std::mt19937 random(23);
   auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-  const char* texts[] = {"00", "Ж", "jW", "Enter", "Теперь вы верите"};
   for (int step = 0; step < 400; ++step) {
-    const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
-    const int op = pick(20);
-    if (op < 2) {
-      window->Clear(forms::RGB(0, 0, 0));
-      plain.Fill(SDL_Rect{0, 0, kW, kH}, forms::RGB(0, 0, 0));
-    } else if (op < 7) {
-      const bool wide = pick(8) == 0;
-      const SDL_Rect rect{pick(kW + 20) - 10, pick(kH + 20) - 10, wide ? pick(kW) : 1 + pick(12),
-                          wide ? pick(60) : 1 + pick(12)};
-      window->FillRect(rect.x, rect.y, rect.w, rect.h, color);
-      plain.Fill(rect, color);
-    } else if (op < 11) {
-      const int x = pick(kW + 20) - 10, y = pick(kH + 20) - 10;
-      const char* text = texts[pick(5)];
-      const double points = pick(3) == 0 ? 24 : 14;
-      window->DrawText(x, y, text, points, color);
-      plain.text.DrawText(plain.canvas, x, y, text, points,
-                          SDL_Color{color.r, color.g, color.b, 255});
-    } else if (op < 14) {
-      const int id = pick(3), left = pick(kW + 40) - 40, top = pick(kH + 40) - 40;
-      const bool visible = pick(3) != 0;
-      window->PlacePicture(id, left, top, visible);
-      Plain::Picture& picture = plain.pictures[static_cast<size_t>(id)];
-      picture.place.x = left;
-      picture.place.y = top;
-      picture.visible = visible;
-    } else {
+    if (DrawRandomly(*window, plain, pick, kW, kH, false) >= 14) {
       window->Present();
       if (pick(3) == 0) {
         // Covered and uncovered, the compositor's output draws the window
