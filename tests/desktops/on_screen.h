@@ -47,8 +47,8 @@ inline Shot Look(Session& session, const Rect& monitor) {
 // problem it found names what was wrong when time runs out.
 inline Shot AwaitScreen(Session& session, const Rect& monitor,
                         const std::function<std::string(const Shot&)>& problem,
-                        const std::string& what) {
-  const auto deadline = Clock::now() + 10s;
+                        const std::string& what, milliseconds patience = 10s) {
+  const auto deadline = Clock::now() + patience;
   for (;;) {
     Shot shot = Look(session, monitor);
     const std::string wrong = problem(shot);
@@ -151,21 +151,25 @@ inline void ClickTeleporter(Session& session, const Shot& table, const Rect& mon
 // Two rounds from the intro as a person plays them (Enter, the three
 // teleporters, the reveal, Enter again), each screen awaited as a person
 // sees it.
+// `patience` is how long each screen may take (a program run under a leak
+// checker is many times slower).
 inline void PlayRounds(Session& session, const Rect& monitor, Glyphs& glyphs, int rounds,
-                       bool drawsPointer, Route route) {
+                       bool drawsPointer, Route route, milliseconds patience = 10s) {
   AwaitScreen(
-      session, monitor, [&](const Shot& s) { return IntroProblem(s, monitor, glyphs); }, "intro");
+      session, monitor, [&](const Shot& s) { return IntroProblem(s, monitor, glyphs); }, "intro",
+      patience);
   for (int round = 0; round < rounds; ++round) {
     session.Key(XK_Return);
     const Shot table = AwaitScreen(
-        session, monitor, [&](const Shot& s) { return TableProblem(s, monitor); }, "table");
+        session, monitor, [&](const Shot& s) { return TableProblem(s, monitor); }, "table",
+        patience);
     for (const int picture : {0, 1, 2}) {
       ClickTeleporter(session, table, monitor, picture, drawsPointer, route);
     }
     AwaitScreen(
         session, monitor,
         [&](const Shot& s) { return OnlyGreys(s, monitor) ? "" : "colours on the screen"; },
-        "reveal");
+        "reveal", patience);
   }
 }
 

@@ -39,7 +39,7 @@ TEST(Leaks, RoundsOnSwaysWayland) {
     return desktop;
   });
   Glyphs glyphs;
-  PlayRounds(session, kMonitor, glyphs, 3, false, Route::kWayland);
+  PlayRounds(session, kMonitor, glyphs, 3, false, Route::kWayland, 60s);
   session.Key(XK_Escape);
   const std::optional<int> status = session.Prog().WaitExit(120s);
   ASSERT_TRUE(status) << "still running two minutes after Escape";
