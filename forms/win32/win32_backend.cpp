@@ -16,6 +16,8 @@ namespace forms::win32 {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"MindpeekForm";
+// Posted to the window itself when its client size changed.
+constexpr UINT kResizedMessage = WM_APP + 1;
 
 // The dots per inch of the monitor `window` is on: the program is aware of
 // each monitor's DPI (its manifest says so), so Windows draws its pixels as
@@ -210,7 +212,13 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;  // the paint covers every pixel; erasing first would flicker
     case WM_SIZE:
       FollowClientSize();
+      // The screen is drawn anew from the loop, once the handler running now
+      // (if any) has returned: this message may have been sent from inside
+      // it, or from another thread while the loop waits, so the loop is woken.
+      if (shown) PostMessageW(window, kResizedMessage, 0, 0);
       return 0;
+    case kResizedMessage:
+      return 0;  // the loop draws the screen anew after each message
     case WM_DISPLAYCHANGE:
       // A monitor's mode changed: the window takes the monitor's new size.
       FollowMonitor();
