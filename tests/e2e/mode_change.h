@@ -1,0 +1,55 @@
+// The monitor's mode changed under the running program, as a projector
+// mirrored or a laptop docked changes it, and what the screen must show then:
+// the screen that was up, drawn anew for the new size.
+#pragma once
+
+// Before the X headers, whose None macro GoogleTest's own None would meet.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/played.h"
+
+namespace e2e {
+
+// Gives the X server's screen a mode of `width` x `height` (no larger than
+// the server started with): the mode is made where the server has none of
+// that size (Xvfb has only the one it started with) and set through RandR.
+// Where MINDPEEK_E2E_SET_MODE names a command (taking the width and height,
+// e.g. for wine: a Windows program calling ChangeDisplaySettingsEx), that
+// command sets it, as a program of that system would.
+void ChangeMode(Session& session, int width, int height);
+
+// Under wine, whose X driver tells its programs of no mode change made
+// outside wine, the mode can only be changed as a Windows program changes it.
+bool ModeChangesReachTheProgram();
+
+// The screen once the program's window covers the whole new screen and
+// `drawn` holds, settled.
+Shot AfterModeChange(Session& session, const std::function<bool(const Shot&)>& drawn,
+                     const std::string& what);
+
+// Where one thing the program draws lies on a screen, and its pixels.
+struct Seen {
+  Rect area;
+  Shot pixels;
+};
+Seen SeenAt(const Shot& shot, const Rect& area);
+
+// `after` is `before` moved by (dx, dy), give or take a pixel each way for
+// the centring's spare pixel, and pixel for pixel the same.
+void ExpectMoved(const Seen& before, const Seen& after, int dx, int dy, const std::string& what);
+
+// Plays to `screen` on a screen of 1920 x 1080 (Session's server made so),
+// changes the mode to 1280 x 800 and back, and checks after each change that
+// the window covers the screen and the screen that was up is drawn for its
+// size, thing by thing as it was drawn before, moved as the layout moves it;
+// then plays on from there to the next screen (on the table, the marks made
+// before the changes count: one more click after each change reveals the
+// letter, which is the table's magic one). Ends with Escape.
+void PlayThroughModeChanges(Session& session, Screen screen);
+
+}  // namespace e2e
