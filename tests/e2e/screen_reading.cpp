@@ -17,9 +17,10 @@ namespace e2e {
 namespace {
 
 // Where texts are drawn on the off-screen canvas: room for the bearings of a
-// 72-point letter on every side, at scale 1.
+// 72-point letter on every side, at scale 1, and for the widest text, the
+// second instruction (99 characters at 14 points, about 1100 pixels).
 constexpr int kMargin = 100;
-constexpr int kCanvasWidth = 1100;
+constexpr int kCanvasWidth = 1400;
 constexpr int kCanvasHeight = 320;
 
 // Pixels of `b`, placed (dx, dy) from `a`'s top-left corner, that differ from
