@@ -175,18 +175,17 @@ const char* Named(Screen screen) {
   return screen == Screen::kIntro ? "intro" : screen == Screen::kTable ? "table" : "reveal";
 }
 
-// The screen after the mode changed from `from` to `to`, checked.
-Shot Changed(Session& session, const Shot& before, Screen screen, const Rect& from,
+// The monitor after its mode changed from `from` to `to`, checked.
+Shot Changed(ChangingMonitor& monitor, const Shot& before, Screen screen, const Rect& from,
              const Rect& to) {
   const std::vector<Thing> was = Things(before, screen, from, to);
   EXPECT_FALSE(was.empty()) << "nothing read on the " << Named(screen) << " before the change";
-  ChangeMode(session, to.w, to.h);
+  monitor.SetMode(to.w, to.h);
   const std::string what = std::string("the ") + Named(screen) + " drawn anew for " +
                            std::to_string(to.w) + " x " + std::to_string(to.h);
-  const Shot after = AfterModeChange(
-      session,
+  const Shot after = monitor.Await(
       [&](const Shot& shot) {
-        return MovedAsLaidOut(was, SeenOf(Things(shot, screen, to, to))) &&
+        return shot.area == to && MovedAsLaidOut(was, SeenOf(Things(shot, screen, to, to))) &&
                (screen != Screen::kTable || ShowsAllPictures(shot, to.w, to.h));
       },
       what);
@@ -229,40 +228,67 @@ std::string MagicLetter(const Shot& table, Glyphs& glyphs) {
 
 }  // namespace
 
-void PlayThroughModeChanges(Session& session, Screen screen) {
+void PlayThroughModeChanges(ChangingMonitor& monitor, Screen screen) {
+  Session& session = monitor.Of();
   Glyphs glyphs;
-  Shot shot = PlayTo(session, screen == Screen::kReveal ? Screen::kReveal : Screen::kIntro);
+  const auto click = [&](int index, const Rect& size) {
+    ClickPicture(session, index, size.w, size.h);
+  };
+  // Enter on the intro or the reveal: the table on the whole monitor.
+  const auto enter = [&](const Shot& current) {
+    session.Key(XK_Return);
+    Shot table = monitor.After(current, true);
+    EXPECT_TRUE(ShowsAllPictures(table, table.area.w, table.area.h)) << "Enter showed no table";
+    return table;
+  };
+  // Each click handled before the next: a window manager's grab of the
+  // button can otherwise lose one that comes on another's heels.
+  const auto reveal = [&](const Shot& table) {
+    click(0, table.area);
+    monitor.After(table, false);
+    click(1, table.area);
+    monitor.After(table, false);
+    click(2, table.area);
+    return monitor.After(table, true);
+  };
+  Shot shot = monitor.FirstScreen();
   ASSERT_EQ(shot.area, kLarge);
   std::string magic;
-  if (screen == Screen::kTable) {
-    shot = EnterTable(session, shot);
+  if (screen != Screen::kIntro) {
+    shot = enter(shot);
     magic = MagicLetter(shot, glyphs);
-    ClickPicture(session, 0, kLarge.w, kLarge.h);
-    shot = session.Settle(shot);
+  }
+  if (screen == Screen::kTable) {
+    click(0, kLarge);
+    shot = monitor.After(shot, false);
+  }
+  if (screen == Screen::kReveal) {
+    shot = reveal(shot);
+    ASSERT_TRUE(OnlyGreys(shot, shot.area)) << "three clicks did not reveal";
   }
 
-  shot = Changed(session, shot, screen, kLarge, kSmall);
+  shot = Changed(monitor, shot, screen, kLarge, kSmall);
   if (screen == Screen::kTable) {
     // Still a mark short after this click, at the picture's new place.
-    ClickPicture(session, 1, kSmall.w, kSmall.h);
-    shot = session.Settle(shot);
+    click(1, kSmall);
+    shot = monitor.After(shot, false);
     EXPECT_TRUE(ShowsAllPictures(shot, kSmall.w, kSmall.h)) << "the table went after two marks";
   }
-  shot = Changed(session, shot, screen, kSmall, kLarge);
+  shot = Changed(monitor, shot, screen, kSmall, kLarge);
 
   switch (screen) {
     case Screen::kIntro:
-      shot = EnterTable(session, shot);
+      shot = enter(shot);
       magic = MagicLetter(shot, glyphs);
-      shot = ClickToReveal(session, shot);
+      shot = reveal(shot);
       break;
     case Screen::kTable:
-      ClickPicture(session, 2, kLarge.w, kLarge.h);
-      shot = session.Settle(shot);
+      click(2, kLarge);
+      shot = monitor.After(shot, true);
       EXPECT_TRUE(OnlyGreys(shot, shot.area)) << "the marks made before the changes were lost";
       break;
     case Screen::kReveal:
-      shot = EnterTable(session, shot);
+      enter(shot);
       break;
   }
   if (screen != Screen::kReveal) {

@@ -43,13 +43,49 @@ Seen SeenAt(const Shot& shot, const Rect& area);
 // the centring's spare pixel, and pixel for pixel the same.
 void ExpectMoved(const Seen& before, const Seen& after, int dx, int dy, const std::string& what);
 
-// Plays to `screen` on a screen of 1920 x 1080 (Session's server made so),
-// changes the mode to 1280 x 800 and back, and checks after each change that
-// the window covers the screen and the screen that was up is drawn for its
-// size, thing by thing as it was drawn before, moved as the layout moves it;
-// then plays on from there to the next screen (on the table, the marks made
-// before the changes count: one more click after each change reveals the
-// letter, which is the table's magic one). Ends with Escape.
-void PlayThroughModeChanges(Session& session, Screen screen);
+// A monitor whose mode changes under the program: the part of the X server's
+// screen it shows, how its mode is changed, and the program's screens on it.
+class ChangingMonitor {
+ public:
+  virtual ~ChangingMonitor() = default;
+  // The monitor, where the X server's screen shows it.
+  virtual Rect Monitor() const = 0;
+  virtual void SetMode(int width, int height) = 0;
+  // The program's first screen, whole.
+  virtual Shot FirstScreen() = 0;
+  // The monitor once `ready` holds of it and the program has settled.
+  virtual Shot Await(const std::function<bool(const Shot&)>& ready, const std::string& what) = 0;
+  // The monitor once the program has handled the input sent since `current`,
+  // which `changes` it or not.
+  virtual Shot After(const Shot& current, bool changes) = 0;
+  virtual Session& Of() = 0;
+};
+
+// The Session's own X server as the monitor, its mode changed through RandR
+// (ChangeMode), with or without a window manager.
+class XServerMonitor final : public ChangingMonitor {
+ public:
+  explicit XServerMonitor(Session& session) : session_(session) {}
+  Rect Monitor() const override { return session_.Screen(); }
+  void SetMode(int width, int height) override { ChangeMode(session_, width, height); }
+  Shot FirstScreen() override { return session_.WaitForFirstPaint(); }
+  Shot Await(const std::function<bool(const Shot&)>& ready, const std::string& what) override {
+    return AfterModeChange(session_, ready, what);
+  }
+  Shot After(const Shot& current, bool) override { return session_.Settle(current); }
+  Session& Of() override { return session_; }
+
+ private:
+  Session& session_;
+};
+
+// Plays to `screen` on a monitor of 1920 x 1080, changes its mode to
+// 1280 x 800 and back, and checks after each change that the screen that was
+// up is drawn for the new size, thing by thing as it was drawn before, moved
+// as the layout moves it; then plays on from there to the next screen (on the
+// table, the marks made before the changes count: one more click after each
+// change reveals the letter, which is the table's magic one). Ends with
+// Escape.
+void PlayThroughModeChanges(ChangingMonitor& monitor, Screen screen);
 
 }  // namespace e2e

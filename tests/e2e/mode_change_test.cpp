@@ -29,7 +29,8 @@ TEST_P(ModeChange, TheScreenThatIsUpIsDrawnAnewAndTheRoundGoesOn) {
                     "MINDPEEK_E2E_SET_MODE names the Windows program that makes one";
   }
   Session session(LaunchCommand(), ServerOptions{.width = 1920, .height = 1080});
-  PlayThroughModeChanges(session, GetParam().screen);
+  XServerMonitor monitor(session);
+  PlayThroughModeChanges(monitor, GetParam().screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(NoWindowManager, ModeChange,
