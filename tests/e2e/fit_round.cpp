@@ -1,7 +1,8 @@
-// Desktops whose scale would make the logical screen too small for the trick
-// (laptops at 125, 150 and 200 %, absurd DPIs): the program takes a scale at
-// which the whole layout fits, and a round plays whole at it. Under wine the
-// same rows set the registry's LogPixels (MINDPEEK_E2E_SET_DPI).
+// A round of the trick on a desktop whose own scale would leave too few
+// logical pixels for the layout: judged from the screen, at the scale the
+// program's own rules and measuring choose.
+#include "tests/e2e/fit_round.h"
+
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -62,26 +63,24 @@ class Measuring final : public forms::Backend {
   forms::DeviceScale scale_;
 };
 
-// The scale the program chooses on a screen of width x height whose desktop
-// names `dpi`, and the least size its screens need at it, by its own rules.
-struct Chosen {
-  double s;
-  forms::ClientSize least;
-};
-Chosen ProgramsScale(int dpi, int width, int height) {
+}  // namespace
+
+ChosenScale ProgramsScale(const forms::DeviceScale& desktop, int width, int height) {
   Measuring backend(width, height);
   forms::Form form(backend);
   form.SetDrawWidth(2);
   screens::PictureArray picSq{};
   for (std::size_t i = 0; i < picSq.size(); ++i) picSq[i] = &form.AddPicture(Artwork()[i]);
-  const forms::DeviceScale s = forms::FitScale(forms::DeviceScale::FromDpi(dpi), width, height,
-                                               [&](const forms::DeviceScale& candidate) {
-                                                 backend.SetScale(candidate);
-                                                 return screens::LeastSize(form, picSq);
-                                               });
+  const forms::DeviceScale s =
+      forms::FitScale(desktop, width, height, [&](const forms::DeviceScale& candidate) {
+        backend.SetScale(candidate);
+        return screens::LeastSize(form, picSq);
+      });
   backend.SetScale(s);
   return {s.Factor(), screens::LeastSize(form, picSq)};
 }
+
+namespace {
 
 // Where teleporter `index` lies on the screen, told by its colours: each
 // picture has one channel that ramps, from 18 at its outer ring, the other
@@ -134,21 +133,11 @@ void ExpectWhole(const Rect& ink, const Glyphs::Text& text, const Rect& screen, 
       << ink.Bottom() << ") on " << screen.w << " x " << screen.h;
 }
 
-struct FitCase {
-  const char* name;
-  int dpi;
-  int width, height;
-};
-
-void PrintTo(const FitCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class Fit : public testing::TestWithParam<FitCase> {};
+}  // namespace
 
 TEST_P(Fit, TheWholeTrickShowsAndPlaysAtTheScaleChosen) {
   const FitCase& c = GetParam();
-  const Chosen chosen = ProgramsScale(c.dpi, c.width, c.height);
+  const ChosenScale chosen = ProgramsScale(c.desktopScale, c.width, c.height);
   const double s = chosen.s;
   // Where even scale 1 is too small for the layout, the screens keep the
   // overlap they have there (the bottom picture over the table's foot).
@@ -156,13 +145,12 @@ TEST_P(Fit, TheWholeTrickShowsAndPlaysAtTheScaleChosen) {
       chosen.least.width * s <= c.width + 1e-9 && chosen.least.height * s <= c.height + 1e-9;
   EXPECT_TRUE(fits || s == 1) << "the scale went down, and still the layout does not fit";
   EXPECT_GE(s, 1);
-  EXPECT_LE(s, forms::DeviceScale::FromDpi(c.dpi).Factor());
+  EXPECT_LE(s, c.desktopScale.Factor());
 
-  Session session(ServerOptions{.width = c.width, .height = c.height, .dpi = c.dpi}, nullptr);
-  const Shot intro = session.WaitForFirstPaint();
-  const Rect screen = session.Screen();
+  const std::unique_ptr<ScaledDesktop> desktop = c.desktop();
+  const Rect screen = desktop->Screen();
   ASSERT_EQ(screen, (Rect{0, 0, c.width, c.height}));
-  EXPECT_EQ(session.Geometry(session.ProgramWindow()), screen) << "not the whole screen";
+  const Shot intro = desktop->FirstScreen();
   Glyphs glyphs(s);
 
   // The intro: the credit and four lines, each whole, as sharp as at scale 1.
@@ -182,8 +170,8 @@ TEST_P(Fit, TheWholeTrickShowsAndPlaysAtTheScaleChosen) {
 
   // The table: the instructions whole above the grid, the pictures beside
   // and below it, none meeting it.
-  session.Key(XK_Return);
-  const Shot table = session.Settle(intro);
+  desktop->Key(XK_Return);
+  const Shot table = desktop->After(intro);
   const std::optional<Lattice> lattice = FindLattice(table);
   ASSERT_TRUE(lattice) << "no lattice on the table screen";
   const Rect frame = lattice->Frame();
@@ -212,9 +200,9 @@ TEST_P(Fit, TheWholeTrickShowsAndPlaysAtTheScaleChosen) {
   // The round: the three pictures clicked where they are, and the letter
   // revealed is the table's.
   for (const Rect& picture : pictures) {
-    session.Click(picture.x + picture.w / 2, picture.y + picture.h / 2);
+    desktop->Click(picture.x + picture.w / 2, picture.y + picture.h / 2);
   }
-  const Shot reveal = session.Settle(table);
+  const Shot reveal = desktop->After(table);
   ASSERT_TRUE(OnlyGreys(reveal, reveal.area)) << "the three clicks did not reveal";
   const Rect inside{lattice->cols.front().second, lattice->rows.front().second,
                     lattice->cols.back().first - lattice->cols.front().second,
@@ -244,23 +232,9 @@ TEST_P(Fit, TheWholeTrickShowsAndPlaysAtTheScaleChosen) {
                 screen, s, "closing line " + std::to_string(k + 1));
   }
 
-  session.Key(XK_Escape);
-  EXPECT_EQ(session.Prog().WaitExit(std::chrono::milliseconds(2000)), 0);
-  EXPECT_EQ(session.Prog().Stderr(), "");
+  desktop->Key(XK_Escape);
+  EXPECT_EQ(desktop->WaitExit(std::chrono::milliseconds(2000)), 0);
+  EXPECT_EQ(desktop->Stderr(), "");
 }
 
-// Laptops' common settings, a large screen at 200 %, and DPIs that no
-// desktop means (held at the largest scale, 8, then lowered to fit).
-INSTANTIATE_TEST_SUITE_P(Desktops, Fit,
-                         testing::Values(FitCase{"Dpi120On1366x768", 120, 1366, 768},
-                                         FitCase{"Dpi144On1920x1080", 144, 1920, 1080},
-                                         FitCase{"Dpi192On1920x1080", 192, 1920, 1080},
-                                         FitCase{"Dpi192On2560x1600", 192, 2560, 1600},
-                                         FitCase{"Dpi192On2880x1800", 192, 2880, 1800},
-                                         FitCase{"Dpi8000On1280x800", 8000, 1280, 800},
-                                         FitCase{"Dpi9600On1280x800", 9600, 1280, 800},
-                                         FitCase{"Dpi10000On1280x800", 10000, 1280, 800}),
-                         [](const testing::TestParamInfo<FitCase>& c) { return c.param.name; });
-
-}  // namespace
 }  // namespace e2e
