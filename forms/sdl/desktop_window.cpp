@@ -212,9 +212,12 @@ void FollowMonitor(DesktopWindow& w) {
   SDL_Rect now{};
   SDL_GetWindowPosition(w.window, &now.x, &now.y);
   SDL_GetWindowSize(w.window, &now.w, &now.h);
+  // Only a monitor that changed moves the window: a window manager that
+  // gives the window another size on the same monitor is not fought.
   const SDL_Rect monitor = MonitorOf(info.info.x11.display, now);
-  if (monitor.w <= 0 || monitor.h <= 0 || SDL_RectEquals(&monitor, &now)) return;
+  if (monitor.w <= 0 || monitor.h <= 0 || SDL_RectEquals(&monitor, &w.monitor)) return;
   w.monitor = monitor;
+  if (SDL_RectEquals(&monitor, &now)) return;
   // SDL holds a window that is not resizable at its size by the size hints,
   // which window managers obey even for a full-screen window: new ones come
   // with the new size, and without a window manager the new size itself.

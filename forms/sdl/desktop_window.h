@@ -28,7 +28,8 @@ DesktopWindow OpenDesktopWindow(const char* caption);
 
 // After the monitors changed (their modes, their places): the window covers
 // again the monitor that it lies on most, by itself and through the window
-// manager alike. Nothing where the desktop does that itself (Wayland).
+// manager alike. Nothing where that monitor is as it was, or where the
+// desktop does that itself (Wayland).
 void FollowMonitor(DesktopWindow& window);
 
 // Whether `message`, an event of the window system's as SDL passes it on,

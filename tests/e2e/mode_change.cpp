@@ -178,28 +178,14 @@ const char* Named(Screen screen) {
 // The monitor after its mode changed from `from` to `to`, checked.
 Shot Changed(ChangingMonitor& monitor, const Shot& before, Screen screen, const Rect& from,
              const Rect& to) {
-  const std::vector<Thing> was = Things(before, screen, from, to);
-  EXPECT_FALSE(was.empty()) << "nothing read on the " << Named(screen) << " before the change";
+  EXPECT_FALSE(Things(before, screen, from, to).empty())
+      << "nothing read on the " << Named(screen) << " before the change";
   monitor.SetMode(to.w, to.h);
   const std::string what = std::string("the ") + Named(screen) + " drawn anew for " +
                            std::to_string(to.w) + " x " + std::to_string(to.h);
   const Shot after = monitor.Await(
-      [&](const Shot& shot) {
-        return shot.area == to && MovedAsLaidOut(was, SeenOf(Things(shot, screen, to, to))) &&
-               (screen != Screen::kTable || ShowsAllPictures(shot, to.w, to.h));
-      },
-      what);
-  const std::vector<Thing> now = Things(after, screen, to, to);
-  EXPECT_EQ(now.size(), was.size()) << what;
-  for (std::size_t i = 0; i < std::min(now.size(), was.size()); ++i) {
-    ExpectMoved(was[i].seen, now[i].seen, was[i].dx, was[i].dy,
-                what + ", thing " + std::to_string(i + 1));
-  }
-  if (screen == Screen::kTable) {
-    EXPECT_TRUE(ShowsAllPictures(after, to.w, to.h)) << what << ": the pictures";
-  } else {
-    EXPECT_TRUE(OnlyGreys(after, after.area)) << what << ": pictures or colours show";
-  }
+      [&](const Shot& shot) { return DrawnAnew(before, shot, screen, from, to); }, what);
+  ExpectDrawnAnew(before, after, screen, from, to, what);
   return after;
 }
 
@@ -227,6 +213,29 @@ std::string MagicLetter(const Shot& table, Glyphs& glyphs) {
 }
 
 }  // namespace
+
+bool DrawnAnew(const Shot& before, const Shot& after, Screen screen, const Rect& from,
+               const Rect& to) {
+  return after.area == to &&
+         MovedAsLaidOut(Things(before, screen, from, to), SeenOf(Things(after, screen, to, to))) &&
+         (screen != Screen::kTable || ShowsAllPictures(after, to.w, to.h));
+}
+
+void ExpectDrawnAnew(const Shot& before, const Shot& after, Screen screen, const Rect& from,
+                     const Rect& to, const std::string& what) {
+  const std::vector<Thing> was = Things(before, screen, from, to);
+  const std::vector<Thing> now = Things(after, screen, to, to);
+  EXPECT_EQ(now.size(), was.size()) << what << ": not the same things on the screen";
+  for (std::size_t i = 0; i < std::min(now.size(), was.size()); ++i) {
+    ExpectMoved(was[i].seen, now[i].seen, was[i].dx, was[i].dy,
+                what + ", thing " + std::to_string(i + 1));
+  }
+  if (screen == Screen::kTable) {
+    EXPECT_TRUE(ShowsAllPictures(after, to.w, to.h)) << what << ": the pictures";
+  } else {
+    EXPECT_TRUE(OnlyGreys(after, after.area)) << what << ": pictures or colours show";
+  }
+}
 
 void PlayThroughModeChanges(ChangingMonitor& monitor, Screen screen) {
   Session& session = monitor.Of();

@@ -43,6 +43,17 @@ Seen SeenAt(const Shot& shot, const Rect& area);
 // the centring's spare pixel, and pixel for pixel the same.
 void ExpectMoved(const Seen& before, const Seen& after, int dx, int dy, const std::string& what);
 
+// `after`, a window of `to`'s size, shows the screen that `before` showed on
+// a window of `from`'s size, drawn anew for the new size: each thing a person
+// tells apart drawn as before and moved as the layout moves it (what is
+// centred by half the change, what stands at the bottom by all of it), and on
+// the table the pictures at their places for the new size.
+bool DrawnAnew(const Shot& before, const Shot& after, Screen screen, const Rect& from,
+               const Rect& to);
+// The same, each difference a failure of the test, named after `what`.
+void ExpectDrawnAnew(const Shot& before, const Shot& after, Screen screen, const Rect& from,
+                     const Rect& to, const std::string& what);
+
 // A monitor whose mode changes under the program: the part of the X server's
 // screen it shows, how its mode is changed, and the program's screens on it.
 class ChangingMonitor {
