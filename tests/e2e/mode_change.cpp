@@ -57,7 +57,9 @@ Shot AfterModeChange(Session& session, const std::function<bool(const Shot&)>& d
                      const std::string& what) {
   const Shot shot = session.WaitForScreen(
       [&](const Shot& s) {
-        return session.Geometry(session.ProgramWindow()) == s.area && drawn(s);
+        const Rect window = session.Geometry(session.ProgramWindow());
+        return window.x <= 0 && window.y <= 0 && window.Right() >= s.area.w &&
+               window.Bottom() >= s.area.h && drawn(s);
       },
       what);
   return session.Settle(shot);

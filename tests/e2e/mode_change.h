@@ -27,8 +27,9 @@ void ChangeMode(Session& session, int width, int height);
 // outside wine, the mode can only be changed as a Windows program changes it.
 bool ModeChangesReachTheProgram();
 
-// The screen once the program's window covers the whole new screen and
-// `drawn` holds, settled.
+// The screen once the program's window covers the whole new screen (wine's
+// X window keeps its larger size where the Windows window takes the screen's)
+// and `drawn` holds, settled.
 Shot AfterModeChange(Session& session, const std::function<bool(const Shot&)>& drawn,
                      const std::string& what);
 
