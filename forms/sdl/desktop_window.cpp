@@ -63,9 +63,10 @@ void AskWindowManagerForFullScreen(SDL_Window* window) {
 }
 
 // The X server tells SDL's connection when the screen changes its size (the
-// root window's own size change) or a monitor its mode or place (RandR). SDL
-// asks for news of monitors coming and going, and of the root's properties,
-// and one client has one selection on a window, so those stay in it.
+// root window's own size change), a monitor its mode or place (RandR), or the
+// desktop its scale (the resources on the root). SDL asks for news of
+// monitors coming and going, and of the root's properties, and one client has
+// one selection on a window, so those stay in it.
 void WatchMonitors(SDL_Window* window) {
   const SDL_SysWMinfo info = WindowSystemInfo(window);
   if (info.subsystem != SDL_SYSWM_X11) return;
@@ -73,7 +74,8 @@ void WatchMonitors(SDL_Window* window) {
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, root, &attributes)) {
-    XSelectInput(display, root, attributes.your_event_mask | StructureNotifyMask);
+    XSelectInput(display, root,
+                 attributes.your_event_mask | StructureNotifyMask | PropertyChangeMask);
   }
   int event = 0, error = 0;
   if (!XRRQueryExtension(display, &event, &error)) return;
@@ -232,14 +234,18 @@ bool MonitorsChanged(const SDL_SysWMmsg& message) {
 #if MINDPEEK_HAVE_X11
   if (message.subsystem != SDL_SYSWM_X11) return false;
   const XEvent& event = message.msg.x11.event;
-  if (event.type == ConfigureNotify) {
-    return event.xconfigure.window == DefaultRootWindow(event.xany.display);
+  Display* display = event.xany.display;
+  if (event.type == ConfigureNotify) return event.xconfigure.window == DefaultRootWindow(display);
+  // The desktop's scale, set anew in the resources (Xft.dpi).
+  if (event.type == PropertyNotify) {
+    return event.xproperty.window == DefaultRootWindow(display) &&
+           event.xproperty.atom == XInternAtom(display, "RESOURCE_MANAGER", True);
   }
   if (event.type < LASTEvent) return false;  // the core protocol's other events
   // Of RandR's, SDL passes on only some (on Xvfb only the outputs' changes),
   // so any of them counts.
   int base = 0, error = 0;
-  return XRRQueryExtension(event.xany.display, &base, &error) &&
+  return XRRQueryExtension(display, &base, &error) &&
          (event.type == base + RRScreenChangeNotify || event.type == base + RRNotify);
 #else
   (void)message;

@@ -33,7 +33,7 @@ DesktopWindow OpenDesktopWindow(const char* caption);
 void FollowMonitor(DesktopWindow& window);
 
 // Whether `message`, an event of the window system's as SDL passes it on,
-// tells that the monitors changed. The X server reports that to SDL's
+// tells that the monitors changed, or the desktop's scale. The X server reports that to SDL's
 // connection once OpenDesktopWindow has made the window.
 bool MonitorsChanged(const SDL_SysWMmsg& message);
 

@@ -80,9 +80,7 @@ ChosenScale ProgramsScale(const forms::DeviceScale& desktop, int width, int heig
   return {s.Factor(), screens::LeastSize(form, picSq)};
 }
 
-namespace {
-
-// Where teleporter `index` lies on the screen, told by its colours: each
+// Told by the colours: each
 // picture has one channel that ramps, from 18 at its outer ring, the other
 // two fixed (its pixels' averages at any scale keep them). The faint edges of
 // the cells' light texts never hold one channel so far above the others.
@@ -112,10 +110,11 @@ std::optional<Rect> PictureOnScreen(const Shot& shot, int index, double s) {
   // The rings begin at the picture's top-left corner; its last column and row
   // are the dark margin. Each side is s times the artwork's, rounded.
   const int side = static_cast<int>(std::floor(assets::kPictureSide * s + 0.5));
-  EXPECT_LE(std::abs((right - left) - (assets::kPictureSide - 1) * s), 2)
-      << "picture " << index << " is not " << s << " times its size";
+  if (std::abs((right - left) - (assets::kPictureSide - 1) * s) > 2) return std::nullopt;
   return Rect{left, top, side, side};
 }
+
+namespace {
 
 bool Meet(const Rect& a, const Rect& b) {
   return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
@@ -186,7 +185,8 @@ TEST_P(Fit, TheWholeTrickShowsAndPlaysAtTheScaleChosen) {
   std::array<Rect, 3> pictures{};
   for (int i = 0; i < 3; ++i) {
     const std::optional<Rect> picture = PictureOnScreen(table, i, s);
-    ASSERT_TRUE(picture) << "picture " << i << " is not on the screen";
+    ASSERT_TRUE(picture) << "picture " << i << " is not on the screen at " << s
+                         << " times its size";
     pictures[static_cast<std::size_t>(i)] = *picture;
     EXPECT_TRUE(picture->x >= 0 && picture->y >= 0 && picture->Right() <= screen.w &&
                 picture->Bottom() <= screen.h)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "forms/device_scale.h"
@@ -28,6 +29,10 @@ struct ChosenScale {
   forms::ClientSize least;
 };
 ChosenScale ProgramsScale(const forms::DeviceScale& desktop, int width, int height);
+
+// Where teleporter `index` lies on the screen, s times its size, told by its
+// colours; nothing where it is not on the screen at that size.
+std::optional<Rect> PictureOnScreen(const Shot& shot, int index, double s);
 
 // A row: the desktop's scale and screen, and the desktop with the program
 // started on it.
