@@ -22,15 +22,13 @@ namespace {
 // Xlib read them when the connection was made (a new scale chosen in its
 // settings).
 std::string Resources(Display* display) {
-  const Atom name = XInternAtom(display, "RESOURCE_MANAGER", True);
   Atom type = None;
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
   std::string resources;
-  if (name != None &&
-      XGetWindowProperty(display, DefaultRootWindow(display), name, 0, 1 << 20, False, XA_STRING,
-                         &type, &format, &count, &left, &data) == Success &&
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, 0, 1 << 20,
+                         False, XA_STRING, &type, &format, &count, &left, &data) == Success &&
       data && format == 8) {
     resources.assign(reinterpret_cast<const char*>(data), count);
   } else if (const char* read = XResourceManagerString(display)) {

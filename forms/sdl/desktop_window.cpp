@@ -239,7 +239,7 @@ bool MonitorsChanged(const SDL_SysWMmsg& message) {
   // The desktop's scale, set anew in the resources (Xft.dpi).
   if (event.type == PropertyNotify) {
     return event.xproperty.window == DefaultRootWindow(display) &&
-           event.xproperty.atom == XInternAtom(display, "RESOURCE_MANAGER", True);
+           event.xproperty.atom == XA_RESOURCE_MANAGER;
   }
   if (event.type < LASTEvent) return false;  // the core protocol's other events
   // Of RandR's, SDL passes on only some (on Xvfb only the outputs' changes),
