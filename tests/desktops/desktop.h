@@ -139,11 +139,22 @@ class User {
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "SWAYSOCK", "I3SOCK",
                              "SDL_VIDEODRIVER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
                              "XDG_CONFIG_HOME", "GDK_BACKEND", "WAYLAND_SOCKET"}) {
-      line += std::string(" -u ") + name;
+      line += " -u ";
+      line += name;
     }
-    line += " HOME=" + Quote(Home().string()) + " XDG_RUNTIME_DIR=" + Quote(Runtime().string());
-    for (const std::string& entry : environment) line += " " + Quote(entry);
-    return line + " " + command;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely of overlapping
+    // copies where a literal is put before a temporary string (its bug
+    // 105329).
+    line += " HOME=";
+    line += Quote(Home().string());
+    line += " XDG_RUNTIME_DIR=";
+    line += Quote(Runtime().string());
+    for (const std::string& entry : environment) {
+      line += " ";
+      line += Quote(entry);
+    }
+    line += " ";
+    return line + command;
   }
 
  private:

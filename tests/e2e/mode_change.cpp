@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "tests/e2e/screen_reading.h"
@@ -26,25 +27,24 @@ void Run(Session& session, const std::string& command, const std::string& what) 
 }  // namespace
 
 void ChangeMode(Session& session, int width, int height) {
-  const std::string w = std::to_string(width), h = std::to_string(height);
-  const auto plus = [](int v, int by) { return " " + std::to_string(v + by); };
   // The first connected output, and a mode of that size for it. The timings
   // only need to make a valid mode line: nothing scans it out.
   const std::string output = "out=$(xrandr | sed -n \"s/ connected.*//p\" | head -n 1)";
-  const std::string name = "mindpeek-" + w + "x" + h;
-  Run(session,
-      "sh -c '" + output + " && { xrandr --newmode " + name + " 60 " + w + plus(width, 8) +
-          plus(width, 16) + plus(width, 24) + " " + h + plus(height, 2) + plus(height, 4) +
-          plus(height, 6) + " 2>/dev/null; xrandr --addmode $out " + name +
-          " 2>/dev/null; true; }'",
-      "making the mode " + name);
-  const char* set = std::getenv("MINDPEEK_E2E_SET_MODE");
-  Run(session,
-      set && *set ? std::string(set) + " " + w + " " + h
-                  : "sh -c '" + output + " && xrandr --output $out --mode " + name + "'",
-      "setting the mode " + name);
+  std::ostringstream name, make, set;
+  name << "mindpeek-" << width << "x" << height;
+  make << "sh -c '" << output << " && { xrandr --newmode " << name.str() << " 60 " << width << " "
+       << width + 8 << " " << width + 16 << " " << width + 24 << " " << height << " " << height + 2
+       << " " << height + 4 << " " << height + 6 << " 2>/dev/null; "
+       << "xrandr --addmode $out " << name.str() << " 2>/dev/null; true; }'";
+  Run(session, make.str(), "making the mode " + name.str());
+  if (const char* command = std::getenv("MINDPEEK_E2E_SET_MODE"); command && *command) {
+    set << command << " " << width << " " << height;
+  } else {
+    set << "sh -c '" << output << " && xrandr --output $out --mode " << name.str() << "'";
+  }
+  Run(session, set.str(), "setting the mode " + name.str());
   if (!(session.Screen() == (Rect{0, 0, width, height}))) {
-    throw std::runtime_error("the screen did not take the mode " + name);
+    throw std::runtime_error("the screen did not take the mode " + name.str());
   }
 }
 
