@@ -19,6 +19,12 @@ struct TextExtent {
   double height = 0;
 };
 
+// A client area's size in logical pixels.
+struct ClientSize {
+  double width = 0;
+  double height = 0;
+};
+
 // Raw primitives of one platform. Coordinates are pixels of the client area,
 // origin top-left, y down. Text is placed by its top-left corner.
 class Backend {
@@ -62,6 +68,12 @@ inline constexpr std::int16_t kKeyEscape = 27;
 class FormEvents {
  public:
   virtual ~FormEvents() = default;
+  // The least client size on which the form shows everything whole and
+  // nothing over anything else, measured with the window's text as it is
+  // now. A back end that chooses its own scale keeps the window at least this
+  // large where the desktop's scale leaves room. 0 x 0: no such need.
+  virtual ClientSize LeastClientSize() { return {}; }
+
   virtual void Load() = 0;
   virtual void KeyDown(std::int16_t keyCode, int shift) = 0;
   // `index` is the picture's place in the order the pictures were added.

@@ -219,6 +219,10 @@ void RequireDisplay() {
 struct SdlBackend::Impl {
   DesktopWindow desktop;
   SDL_Window* window = nullptr;
+  // The window's face, and where the canvas is, for a canvas made anew at
+  // another scale.
+  std::optional<FontFile> font;
+  bool onWindowSurface = false;
   std::unique_ptr<SdlCanvas> canvas;
   // The screens' logical pixels to the canvas's device pixels.
   DeviceScale scale;
@@ -234,15 +238,26 @@ struct SdlBackend::Impl {
     Image image;
     std::optional<std::tuple<int, int, bool>> place;
   };
+  // They stay kept once settled: a new scale enlarges them anew.
   std::vector<Waiting> waiting;
   bool settled = false;
+  // The form's handlers, once Run has them: the least size its screens need.
+  FormEvents* events = nullptr;
 
-  // The scale is final: the window is shown, at its size. Nothing has been
-  // drawn yet.
-  void Settle() {
-    if (settled) return;
-    settled = true;
-    scale = DesktopScale(window);
+  // The desktop's scale, lowered where the window would be too small for the
+  // form's screens at it.
+  DeviceScale Fitted() {
+    const DeviceScale kept = scale;
+    const DeviceScale fitted = FitScale(DesktopScale(window), canvas->Width(), canvas->Height(),
+                                        [&](const DeviceScale& candidate) {
+                                          scale = candidate;
+                                          return events ? events->LeastClientSize() : ClientSize{};
+                                        });
+    scale = kept;
+    return fitted;
+  }
+
+  void AddWaitingPictures() {
     for (size_t id = 0; id < waiting.size(); ++id) {
       Logical().AddPicture(waiting[id].image);
       if (const auto& place = waiting[id].place) {
@@ -250,7 +265,41 @@ struct SdlBackend::Impl {
         Logical().PlacePicture(static_cast<int>(id), left, top, visible);
       }
     }
-    waiting.clear();
+  }
+
+  // The scale is final: the window is shown, at its size. Nothing has been
+  // drawn yet.
+  void Settle() {
+    if (settled) return;
+    settled = true;
+    scale = Fitted();
+    AddWaitingPictures();
+  }
+
+  // A canvas made anew for another scale, the pictures enlarged for it; what
+  // was drawn goes, as the form draws its screen anew.
+  void Rescale(const DeviceScale& fitted) {
+    scale = fitted;
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    canvas.reset();
+    canvas = onWindowSurface ? std::make_unique<SdlCanvas>(window, *font)
+                             : std::make_unique<SdlCanvas>(width, height, *font);
+    AddWaitingPictures();
+  }
+
+  // After a size change of the window or the monitor: the window covers the
+  // monitor it is on, the canvas takes the window's size and the scale is
+  // chosen again. True where the form's screen must be drawn anew.
+  bool FollowWindow() {
+    FollowMonitor(desktop);
+    const int width = canvas->Width(), height = canvas->Height();
+    FollowWindowSize();
+    if (const DeviceScale fitted = Fitted(); fitted.Factor() != scale.Factor()) {
+      Rescale(fitted);
+      return true;
+    }
+    return canvas->Width() != width || canvas->Height() != height;
   }
 
   void Present() {
@@ -326,8 +375,10 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   impl_->scale = DesktopScale(impl_->window);
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(impl_->window, &width, &height);
-  impl_->canvas = Is(driver, "x11") ? std::make_unique<SdlCanvas>(impl_->window, *font)
-                                    : std::make_unique<SdlCanvas>(width, height, *font);
+  impl_->font = font;
+  impl_->onWindowSurface = Is(driver, "x11");
+  impl_->canvas = impl_->onWindowSurface ? std::make_unique<SdlCanvas>(impl_->window, *font)
+                                         : std::make_unique<SdlCanvas>(width, height, *font);
   if (Is(driver, "wayland")) impl_->output = std::make_unique<DeviceOutput>(impl_->window);
 }
 
@@ -365,18 +416,12 @@ void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
   impl_->Logical().FillRect(x, y, width, height, color);
 }
 void SdlBackend::AddPicture(const Image& image) {
-  if (!impl_->settled) {
-    impl_->waiting.push_back({image, std::nullopt});
-    return;
-  }
-  impl_->Logical().AddPicture(image);
+  impl_->waiting.push_back({image, std::nullopt});
+  if (impl_->settled) impl_->Logical().AddPicture(image);
 }
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
-  if (!impl_->settled) {
-    impl_->waiting.at(static_cast<size_t>(id)).place = std::make_tuple(left, top, visible);
-    return;
-  }
-  impl_->Logical().PlacePicture(id, left, top, visible);
+  impl_->waiting.at(static_cast<size_t>(id)).place = std::make_tuple(left, top, visible);
+  if (impl_->settled) impl_->Logical().PlacePicture(id, left, top, visible);
 }
 
 void SdlBackend::Present() {
@@ -385,6 +430,7 @@ void SdlBackend::Present() {
 }
 
 int SdlBackend::Run(Form& form, FormEvents& events) {
+  impl_->events = &events;
   form.RaiseLoad(events);
   std::unique_ptr<Inputs> inputs;
   bool present = true;
@@ -410,7 +456,7 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         form.RaiseMouseUp(events, impl_->LogicalX(input.x), impl_->LogicalY(input.y));
         break;
       case Inputs::Kind::kResized:
-        impl_->FollowWindowSize();
+        if (impl_->FollowWindow()) form.RaiseResize(events);
         present = true;
         break;
       case Inputs::Kind::kExposed:

@@ -134,6 +134,8 @@ struct WaylandBackend::Impl {
 
   Keyboard keys;
   std::unique_ptr<WaylandCanvas> canvas;
+  // The form's handlers, once Run has them: the least size its screens need.
+  FormEvents* events = nullptr;
   std::unique_ptr<ShmBuffers> buffers;
   std::deque<Input> inputs;
   bool closed = false;
@@ -452,15 +454,24 @@ struct WaylandBackend::Impl {
     // zero as the fractional scale asks.
     const int deviceWidth = static_cast<int>(std::lround(width * factor));
     const int deviceHeight = static_cast<int>(std::lround(height * factor));
+    // The screens are drawn at the output's scale where they fit at it, else
+    // at the largest lower one at which they do (never below 1 by that).
+    const DeviceScale kept = canvas->Scale();
+    const DeviceScale fitted =
+        FitScale(DeviceScale(factor), deviceWidth, deviceHeight, [&](const DeviceScale& candidate) {
+          canvas->MeasureAt(candidate);
+          return events ? events->LeastClientSize() : ClientSize{};
+        });
+    canvas->MeasureAt(kept);
     const bool changed = !shown || width != surfaceWidth || height != surfaceHeight ||
-                         scale != bufferScale || factor != canvas->Scale().Factor() ||
+                         scale != bufferScale || fitted.Factor() != kept.Factor() ||
                          deviceWidth != canvas->DeviceWidth() ||
                          deviceHeight != canvas->DeviceHeight();
     surfaceWidth = width;
     surfaceHeight = height;
     bufferScale = scale;
     if (!changed) return false;
-    canvas->Resize(deviceWidth, deviceHeight, DeviceScale(factor));
+    canvas->Resize(deviceWidth, deviceHeight, fitted);
     buffers->Resize(deviceWidth, deviceHeight);
     wholeDamage = true;
     return true;
@@ -693,6 +704,7 @@ void WaylandBackend::Sync() {
 
 int WaylandBackend::Run(Form& form, FormEvents& events) {
   Impl& self = *impl_;
+  self.events = &events;
   form.RaiseLoad(events);
   // A form that never showed its window is shown now, as it ends.
   if (!self.shown) Show();

@@ -33,6 +33,9 @@ class WaylandCanvas {
   // next is what is drawn from now on.
   void Resize(int width, int height, const DeviceScale& scale);
   const DeviceScale& Scale() const { return scale_; }
+  // MeasureText (and Width and Height) at `scale` until the next Resize or
+  // call: for trying the scales at which the screens would fit.
+  void MeasureAt(const DeviceScale& scale) { scale_ = scale; }
   int DeviceWidth() const;
   int DeviceHeight() const;
 

@@ -140,20 +140,22 @@ class User {
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "SWAYSOCK", "I3SOCK",
                              "SDL_VIDEODRIVER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
                              "XDG_CONFIG_HOME", "GDK_BACKEND", "WAYLAND_SOCKET"}) {
-      line += std::string(" -u ") + name;
+      line += " -u ";
+      line += name;
     }
     // Appended piece by piece: GCC 12 at -O3 warns falsely of overlapping
-    // copies when a literal is put before a temporary string (its bug
+    // copies where a literal is put before a temporary string (its bug
     // 105329).
     line += " HOME=";
     line += Quote(Home().string());
     line += " XDG_RUNTIME_DIR=";
     line += Quote(Runtime().string());
     for (const std::string& entry : environment) {
-      line += ' ';
+      line += " ";
       line += Quote(entry);
     }
-    return line + ' ' + command;
+    line += " ";
+    return line + command;
   }
 
  private:
@@ -477,6 +479,16 @@ class RealDesktop final : public Desktop {
           return outputs.substr(at, next - at).find("\"focused\": true") != std::string::npos;
         },
         "sway's focus on " + output, Alive());
+  }
+
+  // Sway gives its output another mode, as its output command does when a
+  // person picks one: on the X11 back end its window takes that size.
+  void SetOutputMode(int width, int height) {
+    Program set(user_.Run("swaymsg output X11-1 resolution " + std::to_string(width) + "x" +
+                              std::to_string(height) + " 1>&2",
+                          {"SWAYSOCK=" + session_.at("SWAYSOCK")}),
+                server_.Name());
+    if (set.WaitExit(5000ms) != 0) Fail("sway took no new mode: " + set.Stderr());
   }
 
   // `binary` (another program, e.g. a yardstick) installed for the user, and

@@ -15,6 +15,7 @@
 #include "forms/rounding.h"
 #include "screens/intro_screen.h"
 #include "tests/desktops/desktop.h"
+#include "tests/e2e/fit_round.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/played.h"
 #include "tests/e2e/scale_round.h"
@@ -24,31 +25,30 @@ namespace e2e {
 namespace {
 
 // Where the pointer waits while the screen is read, in the bottom right-hand
-// corner of the screen at scale s, where no screen of the program's draws:
-// room for the whole pointer as a compositor draws it at that scale, its
-// outline reaching a little above and left of its tip.
-Rect PointerCorner(int s) {
-  return Rect{(kScreenWidth - 48) * s, (kScreenHeight - 48) * s, 48 * s, 48 * s};
+// corner of a screen of width x height at scale s, where no screen of the
+// program's draws: room for the whole pointer as a compositor draws it at
+// that scale, its outline reaching a little above and left of its tip.
+Rect PointerCorner(int width, int height, int s) {
+  return Rect{width - 48 * s, height - 48 * s, 48 * s, 48 * s};
 }
 
-void Park(XServer& server, int s) {
-  const Rect corner = PointerCorner(s);
+void Park(XServer& server, const Rect& corner, int s) {
   server.MovePointer(corner.x + 8 * s, corner.y + 8 * s);
 }
 
 class CompositorAtScale final : public ScaledDesktop {
  public:
-  CompositorAtScale(Kind kind, bool drawsPointer, int s)
+  // An output of width x height device pixels at the compositor's scale s.
+  CompositorAtScale(Kind kind, bool drawsPointer, int width, int height, int s)
       : drawsPointer_(drawsPointer),
-        session_(ServerOptions{.width = kScreenWidth * s, .height = kScreenHeight * s},
-                 [&](XServer& server) {
-                   auto desktop = std::make_unique<RealDesktop>(
-                       server, kind, Route::kWayland, 1, MINDPEEK_DESKTOP_PROGRAM,
-                       Output{kScreenWidth * s, kScreenHeight * s, s});
-                   Park(server, s);
-                   return desktop;
-                 }),
-        corner_(PointerCorner(s)) {}
+        scale_(s),
+        corner_(PointerCorner(width, height, s)),
+        session_(ServerOptions{.width = width, .height = height}, [&](XServer& server) {
+          auto desktop = std::make_unique<RealDesktop>(
+              server, kind, Route::kWayland, 1, MINDPEEK_DESKTOP_PROGRAM, Output{width, height, s});
+          Park(server, corner_, s);
+          return desktop;
+        }) {}
 
   Rect Screen() const override { return session_.Screen(); }
 
@@ -80,7 +80,7 @@ class CompositorAtScale final : public ScaledDesktop {
                  "the pointer drawn there", {&session_.Prog()}, milliseconds(5000));
     }
     session_.Click(x, y);
-    Park(session_.Server(), Screen().w / kScreenWidth);
+    Park(session_.Server(), corner_, scale_);
     // Until it is drawn there, the compositor's frames may still show it over
     // the picture, and pass for the program's next screen.
     if (drawsPointer_) {
@@ -131,13 +131,15 @@ class CompositorAtScale final : public ScaledDesktop {
   }
 
   bool drawsPointer_;
-  Session session_;
+  int scale_;
   Rect corner_;
+  Session session_;
 };
 
 ScaleCase OnCompositor(const char* name, Kind kind, bool drawsPointer, int s) {
   return {name, s, [kind, drawsPointer](int scale) {
-            return std::make_unique<CompositorAtScale>(kind, drawsPointer, scale);
+            return std::make_unique<CompositorAtScale>(kind, drawsPointer, kScreenWidth * scale,
+                                                       kScreenHeight * scale, scale);
           }};
 }
 
@@ -268,11 +270,22 @@ TEST_P(FractionalScale, DrawsAtTheDeviceSizeAndPlaysARound) {
   EXPECT_EQ(session.Prog().Stderr(), "");
 }
 
+// 1280 x 800 logical pixels, on which the trick fits whole at 1.5 (on 1920 x
+// 1080 it would not, and the program lowers its scale).
 INSTANTIATE_TEST_SUITE_P(Wayland, FractionalScale,
-                         testing::Values(FractionalCase{"KwinScale150", 1.5, 1920, 1080}),
+                         testing::Values(FractionalCase{"KwinScale150", 1.5, 1920, 1200}),
                          [](const testing::TestParamInfo<FractionalCase>& c) {
                            return std::string(c.param.name);
                          });
+
+// A laptop's 1920 x 1080 at scale 2: 960 x 540 logical pixels would cut the
+// table, so the program lowers its scale.
+INSTANTIATE_TEST_SUITE_P(
+    Wayland, Fit,
+    testing::Values(FitCase{
+        "SwayScale2On1920x1080", forms::DeviceScale(2), 1920, 1080,
+        [] { return std::make_unique<CompositorAtScale>(Kind::kSway, false, 1920, 1080, 2); }}),
+    FitCaseName);
 
 }  // namespace
 }  // namespace e2e
