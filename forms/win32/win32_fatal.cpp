@@ -1,7 +1,9 @@
 // How the program ends on a platform failure on Windows. A program started
 // from Explorer has no console: the one line would go nowhere and the person
 // would only see the program not start. So the line is shown in a message box
-// too, and still written to stderr for whoever gave the program one.
+// too, and still written to stderr for whoever gave the program one. Its
+// words follow Windows' display language, from the catalogue built into the
+// program (Windows has no gettext).
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "forms/fatal.h"
+#include "po/catalogue_lookup.h"
 
 namespace forms {
 namespace {
@@ -35,7 +38,27 @@ std::wstring Utf16(const std::string& utf8) {
   return wide;
 }
 
+// The catalogue's language for Windows' display language ("ru-RU"), if it
+// has one.
+const catalogue::Language* DisplayLanguage() {
+  wchar_t wide[LOCALE_NAME_MAX_LENGTH] = {};
+  if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), wide,
+                       LOCALE_NAME_MAX_LENGTH, 0) == 0) {
+    return nullptr;
+  }
+  char name[LOCALE_NAME_MAX_LENGTH] = {};
+  for (int i = 0; i + 1 < LOCALE_NAME_MAX_LENGTH && wide[i] && wide[i] < 0x80; ++i) {
+    name[i] = static_cast<char>(wide[i]);
+  }
+  return catalogue::LanguageNamed(name);
+}
+
 }  // namespace
+
+const char* Translated(const char* english) {
+  static const catalogue::Language* const language = DisplayLanguage();
+  return catalogue::Find(language, english);
+}
 
 void Die(const char* what, const char* why) {
   // The box's modal loop still repaints the window behind it; should that fail
@@ -44,7 +67,7 @@ void Die(const char* what, const char* why) {
   if (dying) std::_Exit(1);
   dying = true;
 
-  const std::string line = std::string("mindpeek: ") + what + ": " + why;
+  const std::string line = std::string("mindpeek: ") + Translated(what) + ": " + Translated(why);
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 
