@@ -2,7 +2,8 @@
 # Every message of the program's own is in each language's catalogue, with a
 # translation: the texts that Die and Translated are given as they stand in
 # the code (forms/, app/), gathered by xgettext and compared by msgcmp.
-# A message composed at run time has no one text to gather.
+# A message composed at run time has no one text to gather; a reason passed
+# on in a variable is listed in po/reasons.pot.
 # Usage: check_catalogue.sh SOURCE_DIR WORK_DIR
 set -eu
 source=$1 work=$2
@@ -16,7 +17,8 @@ for keyword in Die:1 Die:2 Translated:1; do
   xgettext --from-code=UTF-8 --language=C++ --keyword="$keyword" --omit-header \
     -o "$work/$(echo "$keyword" | tr : -).pot" $files
 done
-msgcat --use-first -o "$work/mindpeek.pot" "$work"/*-*.pot
+# With the reasons that reach Die through a variable.
+msgcat --use-first -o "$work/mindpeek.pot" "$work"/*-*.pot po/reasons.pot
 [ -s "$work/mindpeek.pot" ] || { echo "FAIL: xgettext found no message at all"; exit 1; }
 failures=0
 for language in $(grep -v '^#' po/LINGUAS); do
