@@ -41,6 +41,22 @@ Options ReadOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
+std::optional<int> AnswerCommandLine(const std::vector<std::string>& arguments) {
+  const Options options = ReadOptions(arguments);
+  switch (options.request) {
+    case Request::kHelp:
+      return forms::Show(Help(), forms::Stream::kOutput) ? 0 : 1;
+    case Request::kVersion:
+      return forms::Show(Version(), forms::Stream::kOutput) ? 0 : 1;
+    case Request::kUnknown:
+      forms::Show(UnknownOption(options.unknown), forms::Stream::kError);
+      return kUsageStatus;
+    case Request::kPlay:
+      break;
+  }
+  return std::nullopt;
+}
+
 std::string Help() {
   using forms::Translated;
   std::string help = Translated("Usage: mindpeek [--help | --version]");

@@ -2,6 +2,7 @@
 // answer and end without opening a window, and anything else is refused.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,10 @@ std::string Version();
 // The one line for an argument that is not understood, naming it and where
 // the options are listed.
 std::string UnknownOption(const std::string& argument);
+
+// Answers a command line that asks for something else than the trick: prints
+// the help, the version, or the line for what it does not understand, and
+// gives the exit status. Nothing, where the trick is to play.
+std::optional<int> AnswerCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace app

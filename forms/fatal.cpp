@@ -79,6 +79,12 @@ const char* Translated(const char* english) {
   return Lookup(english);
 }
 
+bool Show(std::string_view text, Stream stream) {
+  std::FILE* file = stream == Stream::kOutput ? stdout : stderr;
+  // --help piped into a closed pipe, or a full disk, is an error like any other.
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+}
+
 void Die(const char* what, const char* why) {
   std::fprintf(stderr, "mindpeek: %s: %s\n", Translated(what), Translated(why));
   std::fflush(stderr);

@@ -1,7 +1,9 @@
 // How the program ends on a platform failure: one line, status 1, in the
-// person's language; and that language's wording of the program's other own
-// texts (its --help and options).
+// person's language; that language's wording of the program's other own
+// texts (its --help and options); and where those texts are shown.
 #pragma once
+
+#include <string_view>
 
 namespace forms {
 
@@ -15,5 +17,13 @@ namespace forms {
 // `english` in the person's language: the catalogue's wording where it has
 // one (Russian where the person's language is Russian), else `english` itself.
 const char* Translated(const char* english);
+
+enum class Stream { kOutput, kError };
+
+// Shows `text` where the person who started the program sees it: its
+// standard output or error. A Windows program of the desktop may have
+// neither; it then writes to the console it was started from, or else shows
+// a message box. False if the text could not be written whole.
+bool Show(std::string_view text, Stream stream);
 
 }  // namespace forms

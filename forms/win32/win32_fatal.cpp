@@ -55,6 +55,37 @@ const catalogue::Language* DisplayLanguage() {
 
 }  // namespace
 
+// A Windows program of the desktop has no console of its own. Its answer goes
+// where its output was sent (a pipe, a file), else to the console it was
+// started from, else, started from Explorer or a shortcut, into a message box,
+// the only place a person would see it.
+bool Show(std::string_view text, Stream stream) {
+  HANDLE handle = GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (!handle || handle == INVALID_HANDLE_VALUE || GetFileType(handle) == FILE_TYPE_UNKNOWN) {
+    handle = nullptr;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+      handle = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) handle = nullptr;
+    }
+  }
+  const std::string utf8(text);
+  if (!handle) {
+    const UINT icon = stream == Stream::kOutput ? MB_ICONINFORMATION : MB_ICONERROR;
+    MessageBoxW(nullptr, Utf16(utf8).c_str(), L"Mindpeek", MB_OK | icon | MB_SETFOREGROUND);
+    return true;
+  }
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    // A console shows UTF-16 as it is, and UTF-8 bytes only in its own code page.
+    const std::wstring wide = Utf16(utf8);
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+           0;
+  }
+  return WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
+         written == utf8.size();
+}
+
 const char* Translated(const char* english) {
   static const catalogue::Language* const language = DisplayLanguage();
   return catalogue::Find(language, english);
