@@ -48,15 +48,18 @@ counted() {  # LOG
     awk '{ failed += $1; total += $2 } END { print total - failed, failed + 0 }'
 }
 
-# How far a running step is: the tests done, or its last line.
+# How far a running step is: the tests done in its current ctest run, or its
+# last line.
 progress() {  # LOG
-  done_tests=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+:' "$1" || true)
-  if [ "$done_tests" -gt 0 ]; then
-    of=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+:' "$1" | tail -n 1 | sed 's/^ *[0-9]*\/\([0-9]*\) .*/\1/')
-    echo "$done_tests tests done (of $of in this run)"
-  else
-    grep -v '^[[:space:]]*$' "$1" | tail -n 1 | cut -c 1-$((width - 20))
-  fi
+  awk -v width=$((width - 20)) '
+    /^Test project / { done = 0 }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:/ { done++; split($1, n, "/"); of = n[2] }
+    NF { last = $0 }
+    END {
+      if (done > 0) print done " of " of " tests done"
+      else print substr(last, 1, width)
+    }
+  ' "$1"
 }
 
 # The output of each test that did not pass, as ctest's --output-on-failure

@@ -292,8 +292,10 @@ TEST_P(Fonts, NoUsableFaceIsSaidInThePersonsLanguage) {
                         << "<fontconfig>\n</fontconfig>\n";
   Session session("env FONTCONFIG_FILE='" + config.string() + "' " + LanguageEnvironment(language) +
                   " " + LaunchCommand());
-  const std::optional<int> status = session.Prog().WaitExit(10s);
-  ASSERT_TRUE(status) << "still running after 10 s; stderr: " << session.Prog().Stderr();
+  // Wine's first start after the face was changed can take seconds on a busy
+  // machine; what this row judges is the language of the line.
+  const std::optional<int> status = session.Prog().WaitExit(30s);
+  ASSERT_TRUE(status) << "still running after 30 s; stderr: " << session.Prog().Stderr();
   EXPECT_EQ(*status, 1);
   const std::string all = session.Prog().Stderr();
   const std::string line = ProgramLines(all);
