@@ -290,10 +290,14 @@ TEST_P(Fonts, NoUsableFaceIsSaidInThePersonsLanguage) {
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
                         << "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                         << "<fontconfig>\n</fontconfig>\n";
+  // Under wine: a server of its own, as after each change of the faces, not
+  // one that programs ended halfway left behind. Its first start can take
+  // seconds on a busy machine; what this row judges is the language of the line.
+  if (UnderWine()) {
+    ASSERT_EQ(std::system("wineserver -w"), 0);
+  }
   Session session("env FONTCONFIG_FILE='" + config.string() + "' " + LanguageEnvironment(language) +
                   " " + LaunchCommand());
-  // Wine's first start after the face was changed can take seconds on a busy
-  // machine; what this row judges is the language of the line.
   const std::optional<int> status = session.Prog().WaitExit(30s);
   ASSERT_TRUE(status) << "still running after 30 s; stderr: " << session.Prog().Stderr();
   EXPECT_EQ(*status, 1);
