@@ -14,6 +14,7 @@ steps_begin() {  # LOG_DIR
   logs=$1
   mkdir -p "$logs"
   rm -f "$logs"/*.log "$logs"/*.status
+  echo "test.sh: each step's whole output goes to a log of its own in $logs/"
   # Every process the command starts, and every process those start, carries
   # this mark in its environment: what still runs with it at the end was left
   # behind by this run (nothing else on the machine has it).
@@ -30,8 +31,8 @@ steps_begin() {  # LOG_DIR
 passed=0
 failed=0
 steps=0
-# What one line of the terminal holds of a step's own output.
-width=72
+# What one line of the terminal holds.
+width=80
 # Seconds between two lines of progress of a running step.
 progress_every=${STEPS_PROGRESS_EVERY:-10}
 
@@ -51,7 +52,7 @@ counted() {  # LOG
 # How far a running step is: the tests done in its current ctest run, or its
 # last line.
 progress() {  # LOG
-  awk -v width=$((width - 20)) '
+  awk -v width="$width" '
     /^Test project / { done = 0 }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:/ { done++; split($1, n, "/"); of = n[2] }
     NF { last = $0 }
@@ -81,7 +82,7 @@ step() {  # NAME COMMAND...
   steps=$((steps + 1))
   log="$logs/$(printf '%02d' "$steps")-$(printf '%s' "$name" | tr -c 'A-Za-z0-9.' '-' | tr -s '-' |
     sed 's/-$//').log"
-  echo "test.sh: $name: starting (log: $log)"
+  echo "test.sh: $name: starting"
   started=$(date +%s)
   told=$started
   rm -f "$log.status"
@@ -96,7 +97,7 @@ step() {  # NAME COMMAND...
     now=$(date +%s)
     if [ $((now - told)) -ge "$progress_every" ]; then
       told=$now
-      echo "test.sh: $name: $((now - started)) s, $(progress "$log")"
+      echo "test.sh: $name: $((now - started)) s, $(progress "$log")" | cut -c 1-"$width"
     fi
   done
   wait

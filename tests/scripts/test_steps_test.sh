@@ -69,7 +69,11 @@ echo "$cases" | while IFS='|' read -r name steps last zero shown; do
     [ "$status" -eq "$zero" ] || fail "$name: status $status, not $zero"
   fi
   grep -qF -- "$shown" "$work/out" || fail "$name: the terminal does not show '$shown'"
-  grep -q "^test.sh: .*: starting (log: " "$work/out" || fail "$name: no step said it starts"
+  grep -q "^test.sh: .*: starting$" "$work/out" || fail "$name: no step said it starts"
+  # Bar those naming the test's own long temporary paths.
+  if awk 'length > 80' "$work/out" | grep -v "$work" | grep -q .; then
+    fail "$name: lines wider than 80 columns: $(awk 'length > 80' "$work/out")"
+  fi
   if [ -f "$work/leaver.pid" ]; then
     leaver=$(cat "$work/leaver.pid")
     rm -f "$work/leaver.pid"
