@@ -66,6 +66,9 @@ class FormEvents {
   virtual void KeyDown(std::int16_t keyCode, int shift) = 0;
   // `index` is the picture's place in the order the pictures were added.
   virtual void PictureClick(std::int16_t index) = 0;
+  // The window's size or scale changed after the first drawing: the screen
+  // that is up is drawn anew for the new size.
+  virtual void Resize() {}
 };
 
 class Form;
@@ -150,6 +153,8 @@ class Form {
   void RaiseKeyDown(FormEvents& events, std::int16_t keyCode, int shift);
   void RaiseMouseDown(double x, double y);
   void RaiseMouseUp(FormEvents& events, double x, double y);
+  // Once the back end's client size and scale have their new values.
+  void RaiseResize(FormEvents& events);
 
   static constexpr Color kBackColor = RGB(0, 0, 0);
   static constexpr double kDesignFontSize = 8.25;
