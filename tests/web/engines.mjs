@@ -54,6 +54,18 @@ const POLL = `(source, arg, timeout) => new Promise((resolve, reject) => {
   check();
 })`;
 
+// Asks the page again and again, through every navigation, until `fn(arg)`
+// holds; a question cut short by the page going away is asked again.
+async function waitAcrossPages(tab, fn, arg, timeout = 15000) {
+  const started = Date.now();
+  for (;;) {
+    const value = await tab.evaluate(fn, arg).catch(() => false);
+    if (value) return value;
+    if (Date.now() - started > timeout) throw new Error(`timed out waiting for ${fn}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 // ---- Chromium and Firefox, through puppeteer-core.
 
 class PuppeteerTab {
@@ -79,6 +91,9 @@ class PuppeteerTab {
   async waitFor(fn, arg, { timeout = 15000 } = {}) {
     return (await this.page.waitForFunction(fn, { timeout, polling: 'raf' }, arg)).jsonValue();
   }
+  // As waitFor, for a condition that holds only once the page has been
+  // replaced by another (a reload that the page starts itself).
+  async waitForNewPage(fn, arg) { return waitAcrossPages(this, fn, arg); }
   async screenshot() { return decode(await this.page.screenshot({ type: 'png' })); }
   async press(key) {
     const parts = key.split('+');
@@ -234,6 +249,7 @@ class WebKitTab {
     return this.evaluate(new Function('a', `return (${POLL})(a.source, a.arg, a.timeout);`),
                          { source: fn.toString(), arg: arg ?? null, timeout });
   }
+  async waitForNewPage(fn, arg) { return waitAcrossPages(this, fn, arg); }
   async screenshot() { return decode(Buffer.from(await this.call('GET', '/screenshot'), 'base64')); }
   async actions(actions) {
     await this.call('POST', '/actions', { actions });
@@ -370,6 +386,8 @@ export const ENGINES = [
   },
   {
     name: 'Firefox',
+    // It lets a page close a window that has shown nothing else.
+    scriptsClose: true,
     launch: async ({ fontconfig, ratio = 1 } = {}) =>
       new PuppeteerBrowser(await puppeteer.launch(firefoxOptions({ fontconfig })), ratio, true),
     installability: false,
