@@ -91,9 +91,11 @@ inEachEngine((run) => {
 
       // Escape ends the trick. A page the browser lets close closes its
       // window; any other says so in one line, and Enter plays again.
-      await tab.press('Escape');
-      if (run.engine.scriptsClose) await tab.closed();
-      else await checkEnded(tab);
+      if (run.engine.scriptsClose) await Promise.all([tab.closed(), tab.press('Escape').catch(() => {})]);
+      else {
+        await tab.press('Escape');
+        await checkEnded(tab);
+      }
       assert.deepEqual(tab.errors, []);
     } finally {
       await tab.close();
@@ -122,8 +124,7 @@ inEachEngine((run) => {
       await tab.goto(`${url()}DejaVuSansMono-LICENSE.txt`);
       const popup = await tab.popup(url());
       await firstScreen(popup);
-      await popup.press('Escape');
-      await popup.closed();
+      await Promise.all([popup.closed(), popup.press('Escape').catch(() => {})]);
     } finally {
       await tab.close();
     }

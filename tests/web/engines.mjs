@@ -66,6 +66,15 @@ async function waitAcrossPages(tab, fn, arg, timeout = 15000) {
   }
 }
 
+// A window opened by the page, as a page opens one: on a person's click
+// (a browser blocks a window opened without one).
+async function openByClick(tab, url) {
+  await tab.evaluate((u) => {
+    addEventListener('click', () => { window.open(u, 'mindpeek', 'popup'); }, { once: true });
+  }, url);
+  await tab.click(5, 5);
+}
+
 // ---- Chromium and Firefox, through puppeteer-core.
 
 class PuppeteerTab {
@@ -99,7 +108,9 @@ class PuppeteerTab {
     const parts = key.split('+');
     const main = parts.pop();
     for (const modifier of parts) await this.page.keyboard.down(modifier);
-    await this.page.keyboard.press(main === 'Space' ? ' ' : main);
+    // Over WebDriver BiDi, the keypad's Enter has only WebDriver's own name.
+    const bidi = this.page.browser().protocol === 'webDriverBiDi';
+    await this.page.keyboard.press(main === 'Space' ? ' ' : bidi && main === 'NumpadEnter' ? '\uE007' : main);
     for (const modifier of parts.reverse()) await this.page.keyboard.up(modifier);
   }
   async click(x, y) { await this.page.mouse.click(x, y); }
@@ -115,7 +126,7 @@ class PuppeteerTab {
   // Opens `url` in a window of this page's own (window.open), and returns it.
   async popup(url) {
     const target = this.page.browser().waitForTarget((t) => t.type() === 'page' && t.url() === url);
-    await this.page.evaluate((u) => { window.open(u, 'mindpeek', 'popup'); }, url);
+    await openByClick(this, url);
     const page = await (await target).page();
     return new PuppeteerTab(page, this.context, this.ratio, this.readsConsole);
   }
@@ -298,10 +309,12 @@ class WebKitTab {
   async popup(url) {
     const before = await this.call('GET', '/window/handles');
     const mine = await this.call('GET', '/window');
-    await this.evaluate((u) => { window.open(u, 'mindpeek', 'popup'); }, url);
+    await openByClick(this, url);
     let handles = before;
-    for (let tries = 0; tries < 200 && handles.length === before.length; ++tries) {
-      await new Promise((resolve) => setImmediate(resolve));
+    const started = Date.now();
+    while (handles.length === before.length) {
+      if (Date.now() - started > 10000) throw new Error('no window opened');
+      await new Promise((resolve) => setTimeout(resolve, 20));
       handles = await this.call('GET', '/window/handles');
     }
     const handle = handles.find((h) => !before.includes(h));
