@@ -19,4 +19,8 @@ foreach(script MINDPEEK_FACE_JS MINDPEEK_PROGRAM_JS)
 endforeach()
 file(SIZE ${WASM} MINDPEEK_WASM_BYTES)
 file(SHA256 ${WASM} MINDPEEK_WASM_SHA256)
-configure_file(${PAGE} ${OUTPUT} @ONLY)
+# Byte for byte as the page is written, its end included (configure_file
+# would end it with a newline, which a browser moves into the body).
+file(READ ${PAGE} page)
+string(CONFIGURE "${page}" page @ONLY)
+file(WRITE ${OUTPUT} "${page}")

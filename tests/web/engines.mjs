@@ -45,11 +45,11 @@ const POLL = `(source, arg, timeout) => new Promise((resolve, reject) => {
   const fn = eval('(' + source + ')');
   const started = performance.now();
   const check = () => {
-    let value;
-    try { value = fn(arg); } catch (error) { reject(error); return; }
-    if (value) resolve(value);
-    else if (performance.now() - started > timeout) reject(new Error('timed out waiting for ' + source));
-    else setTimeout(check, 10);
+    new Promise((done) => done(fn(arg))).then((value) => {
+      if (value) resolve(value);
+      else if (performance.now() - started > timeout) reject(new Error('timed out waiting for ' + source));
+      else setTimeout(check, 10);
+    }, reject);
   };
   check();
 })`;
@@ -145,12 +145,13 @@ class PuppeteerBrowser {
     this.ratio = ratio;
     this.readsConsole = readsConsole;
   }
-  // A fresh tab in a context of its own: nothing shared with any other tab.
-  async newTab({ width, height }) {
-    const context = await this.browser.createBrowserContext();
+  // A fresh tab in a context of its own: nothing shared with any other tab;
+  // or, with `ownContext` false, in the browser's profile.
+  async newTab({ width, height }, { ownContext = true } = {}) {
+    const context = ownContext ? await this.browser.createBrowserContext() : this.browser.defaultBrowserContext();
     const page = await context.newPage();
     await page.setViewport({ width, height, deviceScaleFactor: this.ratio });
-    return new PuppeteerTab(page, context, this.ratio, this.readsConsole);
+    return new PuppeteerTab(page, ownContext ? context : page, this.ratio, this.readsConsole);
   }
   async close() { await this.browser.close(); }
 }
@@ -243,7 +244,7 @@ class WebKitTab {
     // Navigation returns only once the page has loaded: started from the
     // page, it returns at once.
     await this.call('POST', '/execute/sync', { script: 'location.href = arguments[0];', args: [url] });
-    await this.waitFor((u) => location.href === u, url);
+    await this.waitForNewPage((u) => location.href === u, url);
   }
   async reload() { await this.call('POST', '/refresh', {}); }
   async url() { return this.call('GET', '/url'); }

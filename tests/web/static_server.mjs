@@ -17,36 +17,77 @@ const types = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// Resolves to { url, close } once the server listens. `cacheControl` is the
-// header every answer carries; a server that lets browsers keep its files
-// (a max-age) is what an ordinary web server is to a page.
-export function serve(root, port = 0, { cacheControl = 'no-store' } = {}) {
+// Resolves to { url, close, requests } once the server listens.
+// `cacheControl` is the header every answer carries; a server that lets
+// browsers keep its files (a max-age) is what an ordinary web server is to a
+// page. `fault(path)`, where given, may answer a file otherwise: with
+// { status }, with another { body }, with { stallAfter } bytes and then
+// nothing, with { drop: true } (the connection cut), or with { hold: true }
+// (no answer until release() is called). `requests` lists every request
+// answered: its path and the bytes of its body.
+export function serve(root, port = 0, { cacheControl = 'no-store', fault } = {}) {
+  const requests = [];
+  const held = [];
+  const sockets = new Set();
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const wrong = fault?.(path);
+    if (wrong?.drop) {
+      request.socket.destroy();
+      return;
+    }
+    if (wrong?.hold) {
+      held.push(() => answer(request, response, path, undefined));
+      return;
+    }
+    answer(request, response, path, wrong);
+  });
+  function answer(request, response, path, wrong) {
     const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
     if (!file.startsWith(normalize(root) + sep)) {
       response.writeHead(403).end();
       return;
     }
+    if (wrong?.status) {
+      requests.push({ path, bytes: 0 });
+      response.writeHead(wrong.status).end();
+      return;
+    }
     try {
       // The files are small and local: read at once, without a round trip
       // through the thread pool for each of them.
-      const body = readFileSync(file);
+      const body = wrong?.body ?? readFileSync(file);
+      requests.push({ path, bytes: body.length });
       response.writeHead(200, {
         'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+        'Content-Length': body.length,
         'Cache-Control': cacheControl,
       });
-      response.end(body);
+      if (wrong?.stallAfter !== undefined) response.write(body.subarray(0, wrong.stallAfter));
+      else response.end(body);
     } catch {
+      requests.push({ path, bytes: 0 });
       response.writeHead(404).end();
     }
+  }
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.once('close', () => sockets.delete(socket));
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
-        close: () => new Promise((done) => server.close(done)),
+        requests,
+        // Answers the requests held so far.
+        release: () => held.splice(0).forEach((go) => go()),
+        // Stops at once: the connections still open (a stalled answer, a
+        // browser's idle ones) are cut.
+        close: () => new Promise((done) => {
+          server.close(done);
+          for (const socket of sockets) socket.destroy();
+        }),
       });
     });
   });
