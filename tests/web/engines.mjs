@@ -8,7 +8,7 @@
 //   WebDriver, plain W3C WebDriver over HTTP, on an Xvfb of the test's own.
 // No browser is ever downloaded.
 import { spawn } from 'node:child_process';
-import { accessSync, constants } from 'node:fs';
+import { accessSync, constants, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { delimiter, join } from 'node:path';
 import { PNG } from 'pngjs';
@@ -165,8 +165,16 @@ function chromiumOptions({ fontconfig, profile } = {}) {
            userDataDir: profile, defaultViewport: null };
 }
 
+// The folders a fontconfig file names: Firefox's content processes may read
+// fonts only from folders they are told of.
+function fontFolders(fontconfig) {
+  const text = readFileSync(fontconfig, 'utf8');
+  return [...text.matchAll(/<(?:dir|cachedir)>([^<]*)<\/(?:dir|cachedir)>/g)].map(([, dir]) => `${dir}/`);
+}
+
 function firefoxOptions({ fontconfig } = {}) {
   const env = fontconfig ? { ...process.env, FONTCONFIG_FILE: fontconfig } : process.env;
+  const readable = fontconfig ? { 'security.sandbox.content.read_path_whitelist': fontFolders(fontconfig).join(',') } : {};
   return {
     browser: 'firefox',
     executablePath: executable('/usr/lib/firefox-esr/firefox-esr', 'firefox-esr'),
@@ -177,6 +185,7 @@ function firefoxOptions({ fontconfig } = {}) {
       // Service workers also in an automated profile.
       'dom.serviceWorkers.enabled': true,
       'dom.serviceWorkers.testing.enabled': false,
+      ...readable,
     },
   };
 }
