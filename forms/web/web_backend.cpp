@@ -122,8 +122,11 @@ EM_JS(void, mindpeek_clear, (int r, int g, int b), {
   page.ctx.fillRect(0, 0, page.width, page.height);
 });
 
-// Each glyph at its own place, one advance after the one before: an engine's
-// own run of text would space the glyphs by its own measure of them.
+// Each glyph one advance after the one before: an engine's own run of text
+// spaces the glyphs by its own measure of them (whole pixels in one, hinted
+// in another), so the difference is made up by the canvas's letter spacing,
+// measured once for each size. An engine without letter spacing gets each
+// glyph placed by itself, which costs it more.
 EM_JS(void, mindpeek_draw_text,
       (int x, int baseline, const char* text, int length, double px, double advance, int r, int g,
        int b), {
@@ -133,10 +136,20 @@ EM_JS(void, mindpeek_draw_text,
   if (page.font != font) {
     ctx.font = font;
     page.font = font;
+    if ("letterSpacing" in ctx) {
+      ctx.letterSpacing = "0px";
+      var own = ctx.measureText("0".repeat(100)).width / 100;
+      ctx.letterSpacing = (advance - own) + "px";
+    }
   }
   ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+  var string = UTF8ToString(text, length);
+  if ("letterSpacing" in ctx) {
+    ctx.fillText(string, x, baseline);
+    return;
+  }
   var k = 0;
-  for (var glyph of UTF8ToString(text, length)) {
+  for (var glyph of string) {
     if (glyph != " ") ctx.fillText(glyph, x + k * advance, baseline);
     ++k;
   }

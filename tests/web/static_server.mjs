@@ -24,9 +24,35 @@ const types = {
 // { status }, with another { body }, with { stallAfter } bytes and then
 // nothing, with { drop: true } (the connection cut), or with { hold: true }
 // (no answer until release() is called). `requests` lists every request
-// answered: its path and the bytes of its body.
-export function serve(root, port = 0, { cacheControl = 'no-store', fault } = {}) {
+// answered: its path and the bytes of its body. `link`, where given, is a
+// slow network between browser and server: { latency } ms before each answer
+// starts, and { kbps } kilobits a second for all answers together.
+export function serve(root, port = 0, { cacheControl = 'no-store', fault, link } = {}) {
   const requests = [];
+  let linkFree = 0;
+  // Sends `body` as the link allows: in slices, each once the link has
+  // carried the slices before it, whichever answer they belong to.
+  function send(response, headers, body) {
+    if (!link) {
+      response.writeHead(200, headers).end(body);
+      return;
+    }
+    const slice = 1024;
+    const sliceMs = (slice * 8) / link.kbps;
+    setTimeout(function next(offset) {
+      if (offset === 0) response.writeHead(200, headers);
+      if (offset >= body.length) {
+        response.end();
+        return;
+      }
+      const now = performance.now();
+      linkFree = Math.max(linkFree, now) + sliceMs;
+      setTimeout(() => {
+        response.write(body.subarray(offset, offset + slice));
+        next(offset + slice);
+      }, linkFree - now);
+    }, link.latency, 0);
+  }
   const held = [];
   const sockets = new Set();
   const server = createServer((request, response) => {
@@ -58,13 +84,13 @@ export function serve(root, port = 0, { cacheControl = 'no-store', fault } = {})
       // through the thread pool for each of them.
       const body = wrong?.body ?? readFileSync(file);
       requests.push({ path, bytes: body.length });
-      response.writeHead(200, {
+      const headers = {
         'Content-Type': types[extname(file)] ?? 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': cacheControl,
-      });
-      if (wrong?.stallAfter !== undefined) response.write(body.subarray(0, wrong.stallAfter));
-      else response.end(body);
+      };
+      if (wrong?.stallAfter !== undefined) response.writeHead(200, headers).write(body.subarray(0, wrong.stallAfter));
+      else send(response, headers, body);
     } catch {
       requests.push({ path, bytes: 0 });
       response.writeHead(404).end();
