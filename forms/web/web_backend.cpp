@@ -31,7 +31,7 @@ EM_JS(void, mindpeek_open_page, (const char* title, void* backend), {
     document.body.appendChild(canvas);
     return canvas;
   }
-  var page = {canvas: layer(), layer: layer(), pictures: [], width: 0, height: 0, ratio: 0,
+  var page = {canvas: layer(), layer: null, pictures: [], width: 0, height: 0, ratio: 0,
               font: "", family: ""};
   Module.mindpeekPage = page;
   document.title = UTF8ToString(title);
@@ -42,7 +42,20 @@ EM_JS(void, mindpeek_open_page, (const char* title, void* backend), {
   // and a release on a picture make a click.
   document.body.style.userSelect = "none";
   page.ctx = page.canvas.getContext("2d", {alpha: false});
-  page.pictureCtx = page.layer.getContext("2d");
+  // The pictures' canvas is made once they are on their way: the first screen
+  // shows none, and should not wait for a second canvas.
+  page.addLayer = function() {
+    if (page.layer) return;
+    page.layer = layer();
+    page.pictureCtx = page.layer.getContext("2d");
+    page.size(page.layer);
+  };
+  page.size = function(each) {
+    each.width = page.width;
+    each.height = page.height;
+    each.style.width = page.cssWidth + "px";
+    each.style.height = page.cssHeight + "px";
+  };
 
   // Follows the page's size, keeping what was drawn; new area is black.
   // Returns whether anything changed.
@@ -60,20 +73,18 @@ EM_JS(void, mindpeek_open_page, (const char* title, void* backend), {
       kept.height = canvas.height;
       kept.getContext("2d").drawImage(canvas, 0, 0);
     }
-    [page.canvas, page.layer].forEach(function(each) {
-      each.width = deviceWidth;
-      each.height = deviceHeight;
-      each.style.width = width + "px";
-      each.style.height = height + "px";
-    });
+    page.width = deviceWidth;
+    page.height = deviceHeight;
+    page.cssWidth = width;
+    page.cssHeight = height;
+    page.size(canvas);
+    if (page.layer) page.size(page.layer);
     // A canvas without alpha starts, and restarts at every new size, opaque
     // black: only what was drawn before needs putting back.
     if (kept) {
       page.ctx.imageSmoothingEnabled = false;
       page.ctx.drawImage(kept, 0, 0, kept.width * ratio / page.ratio, kept.height * ratio / page.ratio);
     }
-    page.width = deviceWidth;
-    page.height = deviceHeight;
     page.ratio = ratio;
     page.font = "";
     page.drawPictures();
@@ -83,6 +94,7 @@ EM_JS(void, mindpeek_open_page, (const char* title, void* backend), {
   // The pictures lie above the surface, each its own pixels exactly: copied
   // in, never drawn through the engine's scaling.
   page.drawPictures = function() {
+    if (!page.layer) return;
     var ctx = page.pictureCtx;
     ctx.clearRect(0, 0, page.layer.width, page.layer.height);
     page.pictures.forEach(function(picture) {
@@ -188,12 +200,13 @@ EM_JS(void, mindpeek_set_picture, (int id, const void* rgba, int width, int heig
 // the site's offline copy.
 EM_JS(void, mindpeek_load_pictures, (void* backend), {
   var page = Module.mindpeekPage;
+  page.addLayer();
   Promise.all(page.pictures.map(function(picture, id) {
     return fetch(picture.file).then(function(response) {
       if (!response.ok) throw new Error("the server answered " + response.status);
-      Module.mindpeekHand(picture.file, response.clone());
       return response.blob();
     }).then(function(blob) {
+      Module.mindpeekHand(picture.file, blob, blob.type);
       return createImageBitmap(blob).catch(function() { throw new Error("it is not a picture"); });
     }).then(function(bitmap) {
       if (bitmap.width != picture.width || bitmap.height != picture.height) {
@@ -251,7 +264,7 @@ EM_JS(void, mindpeek_mark_first_screen, (), {
 EM_JS(void, mindpeek_close_page, (), {
   var page = Module.mindpeekPage;
   page.canvas.remove();
-  page.layer.remove();
+  if (page.layer) page.layer.remove();
   page.pictures = [];
   Module.mindpeekEnd();
 });
