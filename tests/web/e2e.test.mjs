@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { inEachEngine } from './browser.mjs';
 import { bounds, inkRows, lattice, readTable, same } from './screen.mjs';
 import {
-  H, W, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture, faceOf,
+  H, SIDE, W, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture, faceOf,
   firstScreen, half, measure, notBlack, open, readReveal, rounded, viewport,
 } from './trick.mjs';
 
@@ -235,3 +235,35 @@ inEachEngine((run) => {
     }
   });
 }, { ratio: 2 });
+
+// At a fractional devicePixelRatio every length is rounded by itself, so that
+// equal lengths stay equal: every line of the lattice is as wide as every
+// other, where its corner rounds to, and every picture is its side times the
+// ratio, rounded. (WebKitGTK takes whole scales only.)
+const R = 1.25;
+inEachEngine((run) => {
+  if (!run.engine.fractionalRatio) return;
+  test('at devicePixelRatio 1.25 every line of the lattice is 3 device pixels wide and every picture 158', async () => {
+    const tab = await run.browser.newTab(viewport);
+    try {
+      await open(tab, run.site.url);
+      await tab.press('Enter');
+      const image = await tab.screenshot();
+      assert.deepEqual([image.width, image.height], [R * W, R * H]);
+      const face = await faceOf(tab);
+      const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
+      const cell = rounded(a + digits + 16);
+      const nearest = (v) => Math.floor(v + 0.5);
+      const line = (at) => ({ start: nearest((at - 1) * R), end: nearest((at - 1) * R) + nearest(2 * R) });
+      const { columns, rows } = lattice(image);
+      assert.deepEqual(columns, [...Array(11).keys()].map((i) => line(half(W - 10 * cell) + i * cell)), 'the columns');
+      assert.deepEqual(rows, [...Array(11).keys()].map((i) => line(half(H - 10 * cell) + i * cell)), 'the rows');
+      const left = bounds(image, notBlack, { left: 0, top: 200, right: columns[0].start - 2, bottom: image.height });
+      assert.deepEqual([left.left, left.top, left.right - left.left, left.bottom - left.top],
+                       [nearest(16 * R), nearest(half(H - SIDE) * R), nearest(SIDE * R), nearest(SIDE * R)], 'the left picture');
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await tab.close();
+    }
+  });
+}, { ratio: R });

@@ -261,7 +261,7 @@ class WebKitTab {
   async evaluate(fn, arg) {
     const script = `const done = arguments[arguments.length - 1];
       Promise.resolve().then(() => (${fn.toString()})(arguments[0]))
-        .then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`;
+        .then((value) => done({ value }), (error) => done({ error: String(error && error.message || error) + ' ' + String(error && error.stack) }));`;
     const { value, error } = await this.call('POST', '/execute/async', { script, args: [arg ?? null] });
     if (error) throw new Error(error);
     return value;
@@ -406,6 +406,7 @@ export const ENGINES = [
     launchProfile: async (folder, { ratio = 1 } = {}) =>
       new PuppeteerBrowser(await puppeteer.launch(chromiumOptions({ profile: folder })), ratio, true),
     installability: true,
+    fractionalRatio: true,
   },
   {
     name: 'Firefox',
@@ -414,11 +415,14 @@ export const ENGINES = [
     launch: async ({ fontconfig, ratio = 1 } = {}) =>
       new PuppeteerBrowser(await puppeteer.launch(firefoxOptions({ fontconfig })), ratio, true),
     installability: false,
+    fractionalRatio: true,
   },
   {
     name: 'WebKit',
     launch: launchWebKit,
     installability: false,
+    // GDK_SCALE, its only way to a ratio, is a whole number.
+    fractionalRatio: false,
   },
 ];
 

@@ -32,8 +32,13 @@ export async function open(tab, url) {
   return tab;
 }
 
-export const firstScreen = (tab) =>
-  tab.waitFor(() => performance.getEntriesByName('mindpeek:first-screen').length);
+// Resolves once the program has drawn its first screen; fails with the
+// page's own line where the page stopped instead.
+export async function firstScreen(tab) {
+  const outcome = await tab.waitFor(() => (performance.getEntriesByName('mindpeek:first-screen').length ? 'drawn'
+    : document.querySelector('body > p')?.textContent.startsWith('mindpeek:') && document.querySelector('body > p').textContent));
+  if (outcome !== 'drawn') throw new Error(`the page stopped: ${outcome}`);
+}
 
 // The face the page draws in: its CSS font family, as the canvas names it,
 // and the metrics (in ems) that the program lays its texts out by.
