@@ -196,8 +196,9 @@ EM_JS(void, mindpeek_set_picture, (int id, const void* rgba, int width, int heig
 // picture, and its start should share the network with nothing) and read
 // into the program, which enlarges them. A picture that cannot be had stops
 // the page with one line: a trick with a hole where a picture should be is
-// no trick. Each response goes to the page's list of what it already has, for
-// the site's offline copy.
+// no trick. Each file goes to the page's list of what it already has, for the
+// site's offline copy. Once the trick has ended, what still arrives is
+// dropped.
 EM_JS(void, mindpeek_load_pictures, (void* backend), {
   var page = Module.mindpeekPage;
   page.addLayer();
@@ -209,6 +210,7 @@ EM_JS(void, mindpeek_load_pictures, (void* backend), {
       Module.mindpeekHand(picture.file, blob, blob.type);
       return createImageBitmap(blob).catch(function() { throw new Error("it is not a picture"); });
     }).then(function(bitmap) {
+      if (page.closed) return;
       if (bitmap.width != picture.width || bitmap.height != picture.height) {
         throw new Error("it is " + bitmap.width + " x " + bitmap.height + ", not " + picture.width +
                         " x " + picture.height);
@@ -225,9 +227,11 @@ EM_JS(void, mindpeek_load_pictures, (void* backend), {
       throw new Error("cannot load the picture " + picture.file + ": " + (error.message || error));
     });
   })).then(function() {
+    if (page.closed) return;
+    performance.mark("mindpeek:pictures");
     dispatchEvent(new Event("mindpeek:pictures"));
   }, function(error) {
-    if (Module.mindpeekStop("mindpeek: " + error.message)) _mindpeek_page_stopped(backend);
+    if (!page.closed && Module.mindpeekStop("mindpeek: " + error.message)) _mindpeek_page_stopped(backend);
   });
 });
 
@@ -263,9 +267,9 @@ EM_JS(void, mindpeek_mark_first_screen, (), {
 // The program is gone from the page; the page says what now (web/index.html).
 EM_JS(void, mindpeek_close_page, (), {
   var page = Module.mindpeekPage;
+  page.closed = true;
   page.canvas.remove();
   if (page.layer) page.layer.remove();
-  page.pictures = [];
   Module.mindpeekEnd();
 });
 

@@ -179,14 +179,7 @@ function firefoxOptions({ fontconfig } = {}) {
     browser: 'firefox',
     executablePath: executable('/usr/lib/firefox-esr/firefox-esr', 'firefox-esr'),
     headless: true, env, defaultViewport: null,
-    extraPrefsFirefox: {
-      // Escape and window.close() as a person's Firefox has them.
-      'dom.allow_scripts_to_close_windows': false,
-      // Service workers also in an automated profile.
-      'dom.serviceWorkers.enabled': true,
-      'dom.serviceWorkers.testing.enabled': false,
-      ...readable,
-    },
+    extraPrefsFirefox: readable,
   };
 }
 
@@ -271,7 +264,12 @@ class WebKitTab {
                          { source: fn.toString(), arg: arg ?? null, timeout });
   }
   async waitForNewPage(fn, arg) { return waitAcrossPages(this, fn, arg); }
-  async screenshot() { return decode(Buffer.from(await this.call('GET', '/screenshot'), 'base64')); }
+  // WebKit's screenshot is the frame it last showed: what the page has just
+  // changed is shown once two frames have begun since.
+  async screenshot() {
+    await this.evaluate(() => new Promise((shown) => requestAnimationFrame(() => requestAnimationFrame(shown))));
+    return decode(Buffer.from(await this.call('GET', '/screenshot'), 'base64'));
+  }
   async actions(actions) {
     await this.call('POST', '/actions', { actions });
     await this.call('DELETE', '/actions');

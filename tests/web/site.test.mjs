@@ -15,7 +15,7 @@ import { test } from 'node:test';
 import { inEachEngine } from './browser.mjs';
 import { bounds, inkRows, same } from './screen.mjs';
 import { serve } from './static_server.mjs';
-import { H, W, firstScreen, open, playRound, viewport } from './trick.mjs';
+import { H, W, firstScreen, open, playRound, ready, viewport } from './trick.mjs';
 
 const siteFile = (name) => readFileSync(join(process.env.SITE_DIR, name));
 const siteFiles = () => readdirSync(process.env.SITE_DIR);
@@ -120,7 +120,7 @@ inEachEngine((run) => {
 
       await own.close();
       await tab.reload();
-      await firstScreen(tab);
+      await ready(tab);
       await playRound(tab);
       assert.deepEqual(tab.errors, []);
     } finally {
@@ -144,7 +144,7 @@ inEachEngine((run) => {
       });
       const before = own.requests.length;
       await tab.reload();
-      await firstScreen(tab);
+      await ready(tab);
       await playRound(tab);
       // (The browser may also look for a new service worker as it reloads.)
       assert.deepEqual(own.requests.slice(before).map((r) => r.path).filter((p) => p !== '/sw.js'), ['/mindpeek.wasm'],

@@ -25,11 +25,17 @@ export const isBlack = (c) => c[0] === 0 && c[1] === 0 && c[2] === 0;
 export const notBlack = (c) => !isBlack(c);
 
 // A page of the site opened in `tab`, resolved once the program has drawn
-// its first screen.
+// its first screen and has its pictures (which it fetches only then), as a
+// person finds it a moment later.
 export async function open(tab, url) {
   await tab.goto(url);
-  await firstScreen(tab);
+  await ready(tab);
   return tab;
+}
+
+export async function ready(tab) {
+  await firstScreen(tab);
+  await tab.waitFor(() => performance.getEntriesByName('mindpeek:pictures').length);
 }
 
 // Resolves once the program has drawn its first screen; fails with the
