@@ -29,4 +29,7 @@ for package in $font_packages; do
   mv "$fonts/$package.part" "$fonts/$package"
 done
 
-SITE_DIR=$build/site MINDPEEK_FONT_PACKAGES=$fonts node --test e2e.test.mjs face.test.mjs site.test.mjs layout.test.mjs
+# Two files at a time, each with its three engines side by side: the pages'
+# own time limits (the face's 3 s, the code's 10 s) hold on a busy machine.
+SITE_DIR=$build/site MINDPEEK_FONT_PACKAGES=$fonts \
+  node --test --test-concurrency=2 e2e.test.mjs face.test.mjs site.test.mjs layout.test.mjs
