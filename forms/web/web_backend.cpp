@@ -470,6 +470,9 @@ void WebBackend::Begin(const FaceMetrics& face) {
 }
 
 void WebBackend::KeyDown(std::int16_t keyCode, int shift) {
+  // A change of scale that no event told (some engines tell a change of
+  // devicePixelRatio alone to no listener) is taken before the key.
+  Resized();
   if (closed_) return;
   form_->RaiseKeyDown(*events_, keyCode, shift);
   Present();
@@ -480,6 +483,7 @@ double WebBackend::ToLogical(double css) const {
 }
 
 void WebBackend::MouseDown(double x, double y) {
+  Resized();
   if (closed_) return;
   form_->RaiseMouseDown(ToLogical(x), ToLogical(y));
 }

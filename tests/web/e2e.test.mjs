@@ -173,6 +173,34 @@ inEachEngine((run) => {
       }
     });
   }
+
+  // The window moves to a monitor of another scale on the intro (WebKitGTK
+  // has one scale for the whole browser).
+  if (run.engine.fractionalRatio) {
+    test('after devicePixelRatio becomes 2, Enter draws the table at ratio 2', async () => {
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await open(tab, url());
+        await tab.setRatio(2);
+        await tab.press('Enter');
+        const image = await tab.screenshot();
+        assert.deepEqual([image.width, image.height], [2 * W, 2 * H]);
+        const face = await faceOf(tab);
+        const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
+        const cell = rounded(a + digits + 16);
+        const { columns } = lattice(image);
+        assert.deepEqual(columns, [...Array(11).keys()].map((i) => {
+          const at = half(W - 10 * cell) + i * cell;
+          return { start: 2 * (at - 1), end: 2 * (at + 1) };
+        }), 'the columns, in device pixels of ratio 2');
+        const left = bounds(image, notBlack, { left: 0, top: 400, right: columns[0].start - 4, bottom: image.height });
+        assert.deepEqual([left.right - left.left, left.bottom - left.top], [2 * SIDE, 2 * SIDE], 'the left picture');
+        assert.deepEqual(tab.errors, []);
+      } finally {
+        await tab.close();
+      }
+    });
+  }
 });
 
 // At devicePixelRatio 2 the layout is the one of ratio 1, each length twice as

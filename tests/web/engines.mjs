@@ -123,6 +123,13 @@ class PuppeteerTab {
   async resize(width, height) {
     await this.page.setViewport({ width, height, deviceScaleFactor: this.ratio });
   }
+  // The page's devicePixelRatio changes, as when its window moves to another
+  // monitor.
+  async setRatio(ratio) {
+    this.ratio = ratio;
+    const { width, height } = this.page.viewport();
+    await this.page.setViewport({ width, height, deviceScaleFactor: ratio });
+  }
   // Opens `url` in a window of this page's own (window.open), and returns it.
   async popup(url) {
     const target = this.page.browser().waitForTarget((t) => t.type() === 'page' && t.url() === url);
