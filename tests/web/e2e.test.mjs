@@ -132,23 +132,19 @@ inEachEngine((run) => {
 
   test('every load of the page draws a table of its own', async () => {
     const tables = new Set();
-    const loads = 6;
-    const tab = await run.browser.newTab(viewport);
-    try {
-      await open(tab, url());
-      for (let i = 0; i < loads; ++i) {
-        if (i > 0) {
-          await tab.reload();
-          await firstScreen(tab);
-        }
+    const loads = 10;
+    for (let i = 0; i < loads; ++i) {
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await open(tab, url());
         await tab.press('Enter');
         tables.add(createHash('sha256').update((await tab.screenshot()).data).digest('hex'));
+        assert.deepEqual(tab.errors, []);
+      } finally {
+        await tab.close();
       }
-      assert.equal(tables.size, loads);
-      assert.deepEqual(tab.errors, []);
-    } finally {
-      await tab.close();
     }
+    assert.equal(tables.size, loads);
   });
 
   // The page grows and shrinks on the intro, as a window is maximised or
