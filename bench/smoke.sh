@@ -11,4 +11,8 @@ sh "$here/startup.sh" "$build" 1 >/dev/null
 sh "$here/idle.sh" "$build" 0.2 >/dev/null
 MINDPEEK_BENCH_STORM=500 sh "$here/storm.sh" "$build" >/dev/null
 "$build/bench/desktop_startup" 1 NoWindowManager >/dev/null
+# The Wayland window's: its screen changes on sway, and its start beside the
+# bare wl_shm window there.
+"$build/bench/wayland_screen_bench" 640x400 2 >/dev/null
+"$build/bench/desktop_startup" 1 SwayWayland >/dev/null
 echo "every benchmark ran"
