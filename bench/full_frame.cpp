@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "forms/sdl/desktop_window.h"
+#include "forms/sdl/drivers.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <string>
 
 #include "forms/face.h"
+#include "forms/fonts/font_lookup.h"
 #include "forms/sdl/desktop_window.h"
-#include "forms/sdl/font_lookup.h"
+#include "forms/sdl/drivers.h"
 #include "screens/intro_screen.h"
 
 namespace {
@@ -24,7 +25,7 @@ namespace {
 
 #if YARDSTICK_TEXT
 // The four lines centred as a block, each centred on its own width, at 24 pt.
-void DrawLines(SDL_Surface* surface, const forms::sdl::FontFile& file) {
+void DrawLines(SDL_Surface* surface, const forms::fonts::FontFile& file) {
   static TTF_Font* font = nullptr;
   if (!font) {
     if (TTF_Init() != 0) Fail("TTF_Init", TTF_GetError());
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   const char* title = argc > 1 ? argv[1] : "Yardstick";
 #if YARDSTICK_TEXT
   std::string why;
-  const auto font = forms::sdl::FindWindowFont(why);
+  const auto font = forms::fonts::FindWindowFont(why);
   if (!font) Fail("no usable font", why.c_str());
 #endif
 #if defined(__linux__) || defined(__FreeBSD__)

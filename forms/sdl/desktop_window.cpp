@@ -2,12 +2,9 @@
 // request: the EWMH full-screen state on X11, the shell's on Wayland.
 #include "forms/sdl/desktop_window.h"
 
-#include <SDL_syswm.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <vector>
+
+#include "forms/sdl/drivers.h"
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xatom.h>
@@ -19,10 +16,6 @@
 
 namespace forms::sdl {
 namespace {
-
-bool Is(const char* driver, const char* name) {
-  return driver && std::strcmp(driver, name) == 0;
-}
 
 // The monitor the user is on: on X11 the one that holds the pointer. A
 // Wayland client cannot know where the pointer is; there the compositor
@@ -36,13 +29,6 @@ int UserDisplay() {
     if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return i;
   }
   return 0;
-}
-
-SDL_SysWMinfo WindowSystemInfo(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info)) info.subsystem = SDL_SYSWM_UNKNOWN;
-  return info;
 }
 
 #if MINDPEEK_HAVE_X11
@@ -101,30 +87,10 @@ bool Covers(const DesktopWindow& w) {
 
 }  // namespace
 
-bool ChooseDesktopDrivers() {
-  // A borderless window needs no decorations, and libdecor's search for its
-  // plugins prints lines of its own where it finds none.
-  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
-  if (const char* wanted = std::getenv("SDL_VIDEODRIVER"); wanted && *wanted) return true;
-  // Only the desktops the session names are tried, so that a missing one
-  // does not make its client library print warnings of its own. Where the
-  // session offers Wayland, the trick is a Wayland window: there the
-  // compositor itself puts it full screen on the output the user is on, at
-  // that output's scale, where through XWayland it is an X window that the
-  // compositor can only guess about.
-  std::string drivers;
-  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers = "wayland";
-  if (const char* x = std::getenv("DISPLAY"); x && *x) drivers += drivers.empty() ? "x11" : ",x11";
-  if (drivers.empty()) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  return true;
-}
-
 DesktopWindow OpenDesktopWindow(const char* caption) {
   DesktopWindow w;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  w.wayland = Is(driver, "wayland");
-  if (Is(driver, "x11")) {
+  w.wayland = DriverIs("wayland");
+  if (DriverIs("x11")) {
     // Plain X11 shared memory: no OpenGL start-up, a fraction of the memory.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
@@ -146,7 +112,7 @@ DesktopWindow OpenDesktopWindow(const char* caption) {
   w.window = SDL_CreateWindow(caption, w.monitor.x, w.monitor.y, w.monitor.w - shrink,
                               w.monitor.h - shrink, flags | resizable);
 #if MINDPEEK_HAVE_X11
-  if (w.window && Is(driver, "x11")) AskWindowManagerForFullScreen(w.window);
+  if (w.window && DriverIs("x11")) AskWindowManagerForFullScreen(w.window);
 #endif
   return w;
 }

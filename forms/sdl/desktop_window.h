@@ -1,17 +1,13 @@
 // The window on the user's desktop: the whole monitor the user is on, made
 // full screen by the desktop's own request, its size final before anything
 // is drawn. Shared by the SDL back end and the start-up yardstick, so that
-// both open their window the same way.
+// both open their window the same way (with the video drivers of
+// drivers.h).
 #pragma once
 
 #include <SDL.h>
 
 namespace forms::sdl {
-
-// Before SDL_Init (Linux and the BSDs): no libdecor, and unless
-// SDL_VIDEODRIVER chooses, only the video drivers the session names, Wayland
-// first. False when nothing is chosen and the session names no display.
-bool ChooseDesktopDrivers();
 
 struct DesktopWindow {
   SDL_Window* window = nullptr;

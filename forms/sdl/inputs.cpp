@@ -26,6 +26,7 @@
 
 #include "forms/fatal.h"
 #include "forms/form.h"
+#include "forms/sdl/drivers.h"
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xlib.h>
@@ -153,9 +154,7 @@ Inputs::Inputs(SDL_Window* window) {
   }
   SDL_SetEventFilter(&Inputs::Filter, this);
 
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info)) info.subsystem = SDL_SYSWM_UNKNOWN;
+  const SDL_SysWMinfo info = WindowSystemInfo(window);
 #if MINDPEEK_HAVE_X11
   if (info.subsystem == SDL_SYSWM_X11) {
     xDisplay_ = info.info.x11.display;

@@ -202,7 +202,7 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
   // The canvas measures points at the logical dpi; the desktop's scale
   // enlarges them to the device size.
   impl_->canvas = std::make_unique<Canvas>(width, height, kLogicalDpi);
-  if (const auto problem = impl_->canvas->FaceProblem(Form::kDesignFontSize)) {
+  if (const auto problem = impl_->canvas->FaceProblem()) {
     Die("no usable font", problem->c_str());
   }
   const std::wstring caption = Widen(options.caption);

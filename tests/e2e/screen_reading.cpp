@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "assets/artwork.h"
-#include "forms/sdl/font_lookup.h"
+#include "forms/fonts/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
 #include "screens/table_screen.h"
 
@@ -128,7 +128,7 @@ std::vector<std::pair<int, int>> InkRows(const Shot& shot, const Rect& area) {
 struct Glyphs::Impl {
   explicit Impl(double s) : scale(s), margin(static_cast<int>(std::ceil(kMargin * s))) {
     std::string why;
-    const std::optional<forms::sdl::FontFile> font = forms::sdl::FindWindowFont(why);
+    const std::optional<forms::fonts::FontFile> font = forms::fonts::FindWindowFont(why);
     if (!font) throw std::runtime_error("no font to compare glyphs with: " + why);
     canvas = std::make_unique<forms::sdl::SdlCanvas>(static_cast<int>(std::ceil(kCanvasWidth * s)),
                                                      static_cast<int>(std::ceil(kCanvasHeight * s)),

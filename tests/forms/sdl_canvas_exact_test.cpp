@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/fonts/font_lookup.h"
 #include "forms/sdl/device_output.h"
-#include "forms/sdl/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
 #include "tests/e2e/harness.h"
 
@@ -29,11 +29,11 @@ namespace {
 
 using forms::sdl::SdlCanvas;
 
-forms::sdl::FontFile WindowFont() {
+forms::fonts::FontFile WindowFont() {
   std::string why;
-  auto font = forms::sdl::FindWindowFont(why);
+  auto font = forms::fonts::FindWindowFont(why);
   if (!font) ADD_FAILURE() << why;
-  return font.value_or(forms::sdl::FontFile{});
+  return font.value_or(forms::fonts::FontFile{});
 }
 
 Uint32& Pixel(SDL_Surface* s, int x, int y) {
@@ -69,7 +69,7 @@ SDL_Surface* Rgb888(int w, int h) {
 // points and 24 dpi, no kerning, blended by SDL's blitter.
 class Reference {
  public:
-  explicit Reference(const forms::sdl::FontFile& file) : file_(file) {}
+  explicit Reference(const forms::fonts::FontFile& file) : file_(file) {}
   ~Reference() {
     for (auto& [points, font] : fonts_) TTF_CloseFont(font);
   }
@@ -90,7 +90,7 @@ class Reference {
   }
 
  private:
-  forms::sdl::FontFile file_;
+  forms::fonts::FontFile file_;
   std::map<double, TTF_Font*> fonts_;
 };
 
@@ -110,7 +110,7 @@ class SdlCanvasExactTest : public testing::Test {
 
 TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
   constexpr int kWidth = 320, kHeight = 160;
-  const forms::sdl::FontFile font = WindowFont();
+  const forms::fonts::FontFile font = WindowFont();
   struct Case {
     const char* text;
     double points;
@@ -157,7 +157,8 @@ TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
         reference.DrawText(expected, c.x + dx, c.y + dy, c.text, c.points, c.color);
       }
     }
-    EXPECT_EQ(FirstDifference(canvas.TakeDrawnSurface(), expected), "") << (cleared ? "cleared" : "painted");
+    EXPECT_EQ(FirstDifference(canvas.TakeDrawnSurface(), expected), "")
+        << (cleared ? "cleared" : "painted");
     SDL_FreeSurface(expected);
   }
 }
@@ -205,7 +206,7 @@ forms::Image Square(int side, std::uint32_t argb, bool holes) {
 // on with SDL's fill and SDL2_ttf's text, the pictures blitted over a copy of
 // it for the screen.
 struct Plain {
-  Plain(int w, int h, const forms::sdl::FontFile& font)
+  Plain(int w, int h, const forms::fonts::FontFile& font)
       : canvas(Rgb888(w, h)), screen(Rgb888(w, h)), text(font) {
     SDL_FillRect(canvas, nullptr, 0);
   }
@@ -246,7 +247,7 @@ TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
   constexpr int kWidth = 160, kHeight = 120;
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
-  const forms::sdl::FontFile font = WindowFont();
+  const forms::fonts::FontFile font = WindowFont();
   std::unique_ptr<SdlCanvas> canvas = ownCanvas ? std::make_unique<SdlCanvas>(kWidth, kHeight, font)
                                                 : std::make_unique<SdlCanvas>(window, font);
   SdlCanvas& shown = *canvas;
@@ -422,7 +423,7 @@ TEST_P(PresentedCanvasTest, TheWindowShowsAFullRepaintAfterEveryPresent) {
   const Presenting& p = GetParam();
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, p.width, p.height, SDL_WINDOW_BORDERLESS);
   ASSERT_NE(window, nullptr) << SDL_GetError();
-  const forms::sdl::FontFile font = WindowFont();
+  const forms::fonts::FontFile font = WindowFont();
   using Way = Presenting::Way;
   std::unique_ptr<forms::sdl::DeviceOutput> output;
   if (p.way == Way::kRenderer) output = std::make_unique<forms::sdl::DeviceOutput>(window);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/sdl/font_lookup.h"
+#include "forms/fonts/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
 #include "tests/support/damaged_font.h"
 
@@ -17,9 +17,9 @@ using forms::sdl::SdlCanvas;
 
 // DejaVu Sans Mono with garbage outlines, handed to the canvas as if the
 // font lookup had taken it.
-forms::sdl::FontFile Damaged() {
+forms::fonts::FontFile Damaged() {
   const std::string bytes = testing_support::DejaVuWithOutlines('\xFF');
-  forms::sdl::FontFile face;
+  forms::fonts::FontFile face;
   face.path = testing_support::kDejaVuSansMono;
   face.family = "DejaVu Sans Mono";
   face.bytes = std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end());

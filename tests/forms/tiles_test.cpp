@@ -1,7 +1,7 @@
 // The squares a canvas keeps of its pixels, and the rectangles that gather
 // them: checked pixel by pixel against what was marked, on surfaces of many
 // sizes with many generated markings.
-#include "forms/tiles.h"
+#include "forms/pixels/tiles.h"
 
 #include <gtest/gtest.h>
 

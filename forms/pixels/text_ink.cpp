@@ -2,7 +2,7 @@
 // coverage per size, and the coverage blended in SDL's own arithmetic, four
 // pixels at a time where SSE2 is there, once a check at start-up has shown
 // that it gives exactly what SDL's blitter gives.
-#include "forms/sdl/text_ink.h"
+#include "forms/pixels/text_ink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,12 +10,13 @@
 #include <utility>
 
 #include "forms/fatal.h"
+#include "forms/fonts/open_face.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace forms::sdl {
+namespace forms {
 namespace {
 
 // Rendered texts kept per size before that size's cache starts afresh. The
@@ -155,7 +156,7 @@ bool BlendRowMatchesSdl() {
 
 }  // namespace
 
-TextInk::TextInk(FontFile font) : fontFile_(std::move(font)) {
+TextInk::TextInk(fonts::FontFile font) : fontFile_(std::move(font)) {
   if (!TTF_WasInit() && TTF_Init() != 0) Die("cannot start the text renderer", TTF_GetError());
   ownBlend_ = BlendRowMatchesSdl();
 }
@@ -169,7 +170,7 @@ TextInk::Face& TextInk::FaceAt(double points) {
   if (lastFace_ && points == lastPoints_) return *lastFace_;
   auto it = faces_.find(points);
   if (it == faces_.end()) {
-    TTF_Font* font = OpenFace(fontFile_, points);
+    TTF_Font* font = fonts::OpenFace(fontFile_, points);
     if (!font) Die(("cannot open the font " + fontFile_.path).c_str(), TTF_GetError());
     it = faces_.emplace(points, Face{}).first;
     it->second.font = font;
@@ -241,14 +242,14 @@ const TextInk::Ink& TextInk::InkOf(std::string_view utf8, double points) {
   return face.inks.emplace(text, std::move(ink)).first->second;
 }
 
-void TextInk::Blend(SDL_Surface* canvas, const Ink& ink, const SDL_Rect& box,
-                    const SDL_Rect& inside, Color color) {
-  const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | Uint32{color.b};
+void TextInk::Blend(const PixelRows& canvas, const Ink& ink, const Area& box, const Area& inside,
+                    Color color) {
+  const Uint32 rgb = CanvasPixel(color.r, color.g, color.b);
   if (ownBlend_) {
     for (int j = inside.y; j < inside.y + inside.h; ++j) {
       const size_t at = static_cast<size_t>(j - box.y) * static_cast<size_t>(box.w) +
                         static_cast<size_t>(inside.x - box.x);
-      BlendRow(Row(canvas, j) + inside.x, ink.alpha.data() + at, inside.w, rgb);
+      BlendRow(canvas.Row(j) + inside.x, ink.alpha.data() + at, inside.w, rgb);
     }
     return;
   }
@@ -268,8 +269,10 @@ void TextInk::Blend(SDL_Surface* canvas, const Ink& ink, const SDL_Rect& box,
     alpha += ink.width;
   }
   SDL_Rect from{0, 0, ink.width, ink.height};
-  SDL_Rect place = box;
-  SDL_BlitSurface(glyphs_, &from, canvas, &place);
+  SDL_Rect place{box.x, box.y, box.w, box.h};
+  SDL_Surface* target = SurfaceOver(canvas);
+  SDL_BlitSurface(glyphs_, &from, target, &place);
+  SDL_FreeSurface(target);
 }
 
-}  // namespace forms::sdl
+}  // namespace forms

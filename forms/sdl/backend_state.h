@@ -1,0 +1,91 @@
+// What the SDL back end holds while it runs: its window and canvas, the
+// desktop's scale, and the pictures that wait for the scale to be final.
+// Shared by the back end's calls (sdl_backend.cpp) and its loop
+// (event_loop.cpp).
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "forms/device_scale.h"
+#include "forms/sdl/desktop_scale.h"
+#include "forms/sdl/desktop_window.h"
+#include "forms/sdl/device_output.h"
+#include "forms/sdl/sdl_backend.h"
+#include "forms/sdl/sdl_canvas.h"
+
+namespace forms::sdl {
+
+struct SdlBackend::Impl {
+  DesktopWindow desktop;
+  SDL_Window* window = nullptr;
+  std::unique_ptr<SdlCanvas> canvas;
+  // The screens' logical pixels to the canvas's device pixels.
+  DeviceScale scale;
+  LogicalCanvas<SdlCanvas> Logical() const { return {*canvas, scale}; }
+  // Where the desktop scales the window itself (Wayland); else the canvas
+  // shows itself.
+  std::unique_ptr<DeviceOutput> output;
+
+  // The pictures as the screens gave them, and where they put them, until
+  // the scale is final: on Wayland a window learns its output's scale only
+  // once it is shown there (SDL first gives it the largest of all outputs').
+  struct Waiting {
+    Image image;
+    std::optional<std::tuple<int, int, bool>> place;
+  };
+  std::vector<Waiting> waiting;
+  bool settled = false;
+
+  // The scale is final: the window is shown, at its size. Nothing has been
+  // drawn yet.
+  void Settle() {
+    if (settled) return;
+    settled = true;
+    scale = DesktopScale(window);
+    for (size_t id = 0; id < waiting.size(); ++id) {
+      Logical().AddPicture(waiting[id].image);
+      if (const auto& place = waiting[id].place) {
+        const auto [left, top, visible] = *place;
+        Logical().PlacePicture(static_cast<int>(id), left, top, visible);
+      }
+    }
+    waiting.clear();
+  }
+
+  void Present() {
+    Settle();  // for a caller that never showed the window
+    if (output) {
+      output->Show(*canvas);
+    } else {
+      canvas->Present(window);
+    }
+  }
+
+  void FollowWindowSize() {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    canvas->Resize(width, height);
+  }
+
+  // Events give positions in units of the window's size; the desktop may
+  // have several device pixels to each (Wayland at scale 2).
+  double LogicalX(int x) const {
+    int width = 0, pixels = 0;
+    SDL_GetWindowSize(window, &width, nullptr);
+    SDL_GetWindowSizeInPixels(window, &pixels, nullptr);
+    return scale.ToLogical(width > 0 ? static_cast<double>(x) * pixels / width : x);
+  }
+  double LogicalY(int y) const {
+    int height = 0, pixels = 0;
+    SDL_GetWindowSize(window, nullptr, &height);
+    SDL_GetWindowSizeInPixels(window, nullptr, &pixels);
+    return scale.ToLogical(height > 0 ? static_cast<double>(y) * pixels / height : y);
+  }
+};
+
+}  // namespace forms::sdl
