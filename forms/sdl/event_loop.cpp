@@ -29,10 +29,10 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         form.RaiseKeyDown(events, input.key, input.shift);
         break;
       case Inputs::Kind::kPress:
-        form.RaiseMouseDown(impl_->LogicalX(input.x), impl_->LogicalY(input.y));
+        form.RaiseMouseDown(impl_->LogicalX(input.x), impl_->LogicalY(input.y), input.button);
         break;
       case Inputs::Kind::kRelease:
-        form.RaiseMouseUp(events, impl_->LogicalX(input.x), impl_->LogicalY(input.y));
+        form.RaiseMouseUp(events, impl_->LogicalX(input.x), impl_->LogicalY(input.y), input.button);
         break;
       case Inputs::Kind::kResized:
         impl_->FollowWindowSize();

@@ -88,6 +88,19 @@ std::int16_t KeyCode(SDL_Keycode key) {
   return 0;
 }
 
+MouseButton ButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::kLeft;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::kMiddle;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::kRight;
+    default:
+      return MouseButton::kOther;
+  }
+}
+
 #if MINDPEEK_HAVE_X11
 // Without key releases (see StopKeyReleases) SDL would hold a modifier down
 // for good once it was pressed. Each press tells which modifiers are down,
@@ -176,7 +189,7 @@ Inputs::~Inputs() {
 
 Inputs::Input Inputs::Next() {
   for (;;) {
-    if (terminationAsked) return {Kind::kQuit, 0, 0, 0, 0};
+    if (terminationAsked) return {Kind::kQuit, 0, 0, 0, 0, MouseButton::kOther};
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (!queue_.empty()) {
@@ -248,8 +261,8 @@ void Inputs::Offer(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button != SDL_BUTTON_LEFT) return;
       input.kind = event.type == SDL_MOUSEBUTTONDOWN ? Kind::kPress : Kind::kRelease;
+      input.button = ButtonOf(event.button.button);
       input.x = event.button.x;
       input.y = event.button.y;
       break;

@@ -45,6 +45,19 @@ double MouseY(LPARAM lParam) {
   return static_cast<short>(HIWORD(lParam));
 }
 
+MouseButton ButtonOf(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return MouseButton::kLeft;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      return MouseButton::kMiddle;
+    default:
+      return MouseButton::kRight;
+  }
+}
+
 }  // namespace
 
 struct Win32Backend::Impl {
@@ -110,7 +123,9 @@ LRESULT CALLBACK Win32Backend::Impl::WindowProc(HWND hwnd, UINT message, WPARAM 
 }
 
 LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  const bool delivering = form && events && !form->Ended();
+  // Messages before Run have no form to go to; after End, the form itself
+  // delivers nothing.
+  const bool delivering = form && events;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -138,9 +153,8 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN: {
       if (delivering) {
         const KeyPress press = TranslateKey(wParam, lParam, Modifiers());
-        for (int i = 0; i < press.count && !form->Ended(); ++i) {
+        for (int i = 0; i < press.count; ++i)
           form->RaiseKeyDown(*events, press.keyCode, press.shift);
-        }
       }
       // The system still sees Alt keys, so Alt+F4 closes the window.
       if (message == WM_SYSKEYDOWN) break;
@@ -152,16 +166,21 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
       break;
     case WM_LBUTTONDOWN:
-      SetCapture(window);
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      if (message == WM_LBUTTONDOWN) SetCapture(window);
       if (delivering) {
-        form->RaiseMouseDown(scale.ToLogical(MouseX(lParam)), scale.ToLogical(MouseY(lParam)));
+        form->RaiseMouseDown(scale.ToLogical(MouseX(lParam)), scale.ToLogical(MouseY(lParam)),
+                             ButtonOf(message));
       }
       return 0;
     case WM_LBUTTONUP:
-      ReleaseCapture();
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP:
+      if (message == WM_LBUTTONUP) ReleaseCapture();
       if (delivering) {
         form->RaiseMouseUp(*events, scale.ToLogical(MouseX(lParam)),
-                           scale.ToLogical(MouseY(lParam)));
+                           scale.ToLogical(MouseY(lParam)), ButtonOf(message));
       }
       return 0;
     case WM_CLOSE:

@@ -359,6 +359,29 @@ TEST(Trick, TwoRoundsAsAPersonPlaysThem) {
   EXPECT_EQ(session.Prog().Stderr(), "");
 }
 
+// A teleporter counts only the left button's click: the right and the middle
+// buttons on all three change nothing, and the three left clicks after them
+// still reveal.
+TEST(Trick, OnlyTheLeftButtonClicksATeleporter) {
+  Session session;
+  Shot table = session.WaitForFirstPaint();
+  session.Key(XK_Return);
+  table = session.Settle(table);
+  for (const unsigned button : {Button3, Button2}) {
+    for (int picture = 0; picture < 3; ++picture) {
+      const Rect place = TeleporterPlace(picture);
+      session.Click(place.x + place.w / 2, place.y + place.h / 2, button);
+    }
+  }
+  EXPECT_EQ(Sameness(table, session.Settle(table)), "identical")
+      << "another button than the left one marked a teleporter";
+  for (int picture = 0; picture < 3; ++picture) ClickPicture(session, picture);
+  const Shot reveal = session.Settle(table);
+  EXPECT_NE(Sameness(table, reveal), "identical") << "the three left clicks did not reveal";
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
+}
+
 // Each screen after the first is shown by presenting only what changed; the
 // window covered whole and uncovered again after each one comes back exactly
 // as it was.

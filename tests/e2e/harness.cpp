@@ -531,11 +531,11 @@ void Session::Key(KeySym key, std::initializer_list<KeySym> modifiers) {
   XSync(display, False);
 }
 
-void Session::Click(int x, int y) {
+void Session::Click(int x, int y, unsigned button) {
   Display* display = X();
   XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-  XTestFakeButtonEvent(display, Button1, True, CurrentTime);
-  XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, False, CurrentTime);
   XSync(display, False);
 }
 

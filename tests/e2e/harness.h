@@ -228,8 +228,9 @@ class Session {
 
   // A key press and release, with `modifiers` held around it.
   void Key(KeySym key, std::initializer_list<KeySym> modifiers = {});
-  // Moves the pointer to (x, y) and clicks the left button there.
-  void Click(int x, int y);
+  // Moves the pointer to (x, y) and clicks `button` there (1 is the left
+  // one, 2 the middle, 3 the right).
+  void Click(int x, int y, unsigned button = Button1);
 
   // The screen once the program has handled all input sent so far, without
   // sleeping: `current` is the screen as it last was; a textured part of it is
