@@ -11,6 +11,7 @@
 
 #include "forms/fatal.h"
 #include "forms/fonts/open_face.h"
+#include "forms/utf8.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,40 +24,6 @@ namespace {
 // screens print a few hundred distinct texts; this only bounds a caller that
 // prints ever new ones.
 constexpr size_t kInkBytesPerSize = 8u << 20;
-
-// Decodes one code point of UTF-8 at `i`, moving past it; malformed bytes
-// count as one replacement character each.
-Uint32 NextCodePoint(std::string_view s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  size_t extra = 0;
-  Uint32 cp = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07u;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  for (size_t k = 1; k <= extra; ++k) {
-    if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3Fu);
-  }
-  i += extra + 1;
-  return cp;
-}
 
 // One text pixel over one canvas pixel, exactly as SDL's blitter for ARGB8888
 // onto RGB888 blends it (all 32 bits, the unused byte too): alpha 0 keeps the

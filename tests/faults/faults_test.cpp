@@ -237,7 +237,22 @@ struct FontCase {
   // When the program ends: the whole line, with {made} for the made face's
   // path. Empty: one line that names the font.
   std::string line = {};
+  // More of fontconfig's configuration (rules), as XML.
+  std::string rules = {};
+  // Where it plays: its intro is exactly the one the usual face draws.
+  bool drawnAsUsual = false;
 };
+
+// fontconfig told to answer the window's face with DejaVu Sans, proportional,
+// and to name that face "Lucida Console": a face of the right name that is
+// no monospaced face is passed over like any other.
+const char* const kProportionalNamedAsTheWindowsFace = R"(
+  <alias><family>Lucida Console</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <match target="font">
+    <test name="family"><string>DejaVu Sans</string></test>
+    <edit name="family" mode="assign" binding="same"><string>Lucida Console</string></edit>
+  </match>
+)";
 
 const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu";
 
@@ -304,7 +319,7 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
     if (c.made != Made::kNone || !c.faces.empty()) {
       out << "  <cachedir>" << (dir.Path() / "cache").string() << "</cachedir>\n";
     }
-    out << "</fontconfig>\n";
+    out << c.rules << "</fontconfig>\n";
   }
   if (c.made != Made::kNone) {
     // The made face is the one fontconfig prefers, or the row shows nothing.
@@ -332,6 +347,11 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
   EXPECT_GT(InkMask(intro, Rect{0, kScreenHeight / 3, kScreenWidth, kScreenHeight / 3}).Count(),
             1000)
       << "no text in the middle of the intro";
+  if (c.drawnAsUsual) {
+    Session usual;
+    EXPECT_EQ(Describe(Compare(PlayTo(usual, Screen::kIntro), intro)), "identical")
+        << "the intro is not drawn in the usual monospaced face";
+  }
   session.Key(XK_Return);
   EXPECT_TRUE(ShowsAllPictures(session.Settle(intro), kScreenWidth, kScreenHeight));
   session.Key(XK_Escape);
@@ -376,7 +396,15 @@ INSTANTIATE_TEST_SUITE_P(
                              false,
                              false,
                              Made::kTruncatedAfterCaching,
-                             "mindpeek: no usable font: {made}: the file is empty"}),
+                             "mindpeek: no usable font: {made}: the file is empty"},
+                    FontCase{"AProportionalFaceNamedAsTheWindowsFace",
+                             {"DejaVuSans.ttf", "DejaVuSansMono.ttf"},
+                             false,
+                             true,
+                             Made::kNone,
+                             "",
+                             kProportionalNamedAsTheWindowsFace,
+                             true}),
     [](const testing::TestParamInfo<FontCase>& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------------------
