@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "forms/fonts/font_lookup.h"
+#include "forms/pixels/canvas.h"
+#include "forms/pixels/sdl_view.h"
 #include "forms/sdl/device_output.h"
 #include "forms/sdl/sdl_canvas.h"
 #include "tests/e2e/harness.h"
@@ -316,6 +318,98 @@ TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
       << "the canvas without its pictures";
   canvas.reset();
   SDL_DestroyWindow(window);
+}
+
+// The pixel canvas in memory it is handed, as a compositor's buffers are, and
+// moved between such memories and its own as windows come and go: whatever
+// the memory held before, after every step that shows it the canvas shows
+// what plain SDL draws, and a move keeps what was drawn.
+TEST_F(SdlCanvasExactTest, ThePixelCanvasDrawsIntoMemoryItIsHanded) {
+  constexpr int kWidth = 160, kHeight = 120;
+  const forms::fonts::FontFile font = WindowFont();
+  const auto memory = [&](std::vector<std::uint32_t>& pixels, int w, int h) {
+    pixels.assign(static_cast<size_t>(w * h), 0xDEADBEEFu);  // not black, not drawn
+    return forms::PixelRows{pixels.data(), w, h, static_cast<std::ptrdiff_t>(w * 4)};
+  };
+  std::vector<std::uint32_t> buffers[2];
+  forms::PixelCanvas canvas(memory(buffers[0], kWidth, kHeight), font);
+  Plain plain(kWidth, kHeight, font);
+  const auto shows = [&](const forms::PixelRows& rows) {
+    SDL_Surface* shown = forms::SurfaceOver(rows);
+    const std::string difference = FirstDifference(shown, plain.Compose());
+    SDL_FreeSurface(shown);
+    return difference;
+  };
+  const forms::Image pictures[] = {Square(20, 0xFF2040F0u, false), Square(17, 0xFFF0C000u, true)};
+  for (const forms::Image& picture : pictures) {
+    canvas.AddPicture(picture);
+    plain.pictures.push_back({forms::sdl::SurfaceFromImage(picture),
+                              SDL_Rect{0, 0, picture.width, picture.height}, false});
+  }
+  std::mt19937 random(11);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  int next = 1;
+  for (int step = 0; step < 2000; ++step) {
+    const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
+    switch (pick(9)) {
+      case 0: {
+        const forms::Color clear = color.r < 128 ? forms::RGB(0, 0, 0) : color;
+        canvas.Clear(clear);
+        plain.Fill(SDL_Rect{0, 0, kWidth, kHeight}, clear);
+        break;
+      }
+      case 1: {
+        const SDL_Rect rect{pick(kWidth + 20) - 10, pick(kHeight + 20) - 10, pick(40), pick(40)};
+        canvas.FillRect(rect.x, rect.y, rect.w, rect.h, color);
+        plain.Fill(rect, color);
+        break;
+      }
+      case 2:
+      case 3: {
+        const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
+        canvas.DrawText(x, y, "jW", 14, color);
+        plain.text.DrawText(plain.canvas, x, y, "jW", 14,
+                            SDL_Color{color.r, color.g, color.b, 255});
+        break;
+      }
+      case 4:
+      case 5: {
+        const int id = pick(2), left = pick(kWidth + 20) - 20, top = pick(kHeight + 20) - 20;
+        const bool visible = pick(3) != 0;
+        canvas.PlacePicture(id, left, top, visible);
+        plain.pictures[static_cast<size_t>(id)].place.x = left;
+        plain.pictures[static_cast<size_t>(id)].place.y = top;
+        plain.pictures[static_cast<size_t>(id)].visible = visible;
+        break;
+      }
+      case 6:
+        // Moved to the other buffer while the one it drew in stays; or put
+        // aside first, its buffer spoilt, as where the old memory goes first.
+        if (pick(2) == 0) {
+          canvas.Attach(memory(buffers[next], kWidth, kHeight));
+        } else {
+          canvas.Detach();
+          std::fill(buffers[1 - next].begin(), buffers[1 - next].end(), 0x00FF00FFu);
+          canvas.Attach(memory(buffers[next], kWidth, kHeight));
+        }
+        next = 1 - next;
+        break;
+      default:
+        ASSERT_EQ(shows(canvas.WithPictures()), "") << "step " << step;
+        break;
+    }
+  }
+  // A larger memory keeps what was drawn in its top left-hand corner; the
+  // rest is black.
+  std::vector<std::uint32_t> larger;
+  canvas.Attach(memory(larger, kWidth + 30, kHeight + 20));
+  const forms::PixelRows& drawn = canvas.TakeDrawn();
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      const Uint32 want = x < kWidth && y < kHeight ? Pixel(plain.canvas, x, y) : 0u;
+      ASSERT_EQ(drawn.Row(y)[x], want) << x << "," << y;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shown, ShownCanvasTest, testing::Values(false, true),

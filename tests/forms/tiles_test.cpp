@@ -11,13 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/printing.h"
+
 namespace forms {
-
-// Readable in test messages.
-void PrintTo(const Area& a, std::ostream* out) {
-  *out << "(" << a.x << ", " << a.y << ") " << a.w << " x " << a.h;
-}
-
 namespace {
 
 constexpr int kSide = Tiles::kSide;
