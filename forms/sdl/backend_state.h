@@ -21,12 +21,15 @@
 namespace forms::sdl {
 
 struct SdlBackend::Impl {
+  explicit Impl(DeviceScale& backendScale) : scale(backendScale) {}
+
   DesktopWindow desktop;
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlCanvas> canvas;
-  // The screens' logical pixels to the canvas's device pixels.
-  DeviceScale scale;
-  LogicalCanvas<SdlCanvas> Logical() const { return {*canvas, scale}; }
+  // The screens' logical pixels to the canvas's device pixels: the back
+  // end's own, which its drawing calls take.
+  DeviceScale& scale;
+  LogicalCanvas<PixelCanvas> Logical() const { return {canvas->Pixels(), scale}; }
   // Where the desktop scales the window itself (Wayland); else the canvas
   // shows itself.
   std::unique_ptr<DeviceOutput> output;

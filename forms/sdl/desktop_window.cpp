@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "forms/sdl/drivers.h"
+#include "forms/sdl/window_systems.h"
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#endif
-#if MINDPEEK_HAVE_WAYLAND
-#include <wayland-client.h>
 #endif
 
 namespace forms::sdl {

@@ -27,13 +27,7 @@
 #include "forms/fatal.h"
 #include "forms/form.h"
 #include "forms/sdl/drivers.h"
-
-#if MINDPEEK_HAVE_X11
-#include <X11/Xlib.h>
-#endif
-#if MINDPEEK_HAVE_WAYLAND
-#include <wayland-client.h>
-#endif
+#include "forms/sdl/window_systems.h"
 
 namespace forms::sdl {
 namespace {

@@ -18,7 +18,7 @@
 
 namespace forms::sdl {
 
-SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Impl>(scale_)) {
   // First of all: a start that is slow to find a face or a display still
   // ends at once when asked to.
   CatchTermination();
@@ -56,6 +56,7 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   impl_->canvas = DriverIs("x11") ? std::make_unique<SdlCanvas>(impl_->window, *font)
                                   : std::make_unique<SdlCanvas>(width, height, *font);
   if (DriverIs("wayland")) impl_->output = std::make_unique<DeviceOutput>(impl_->window);
+  target_ = &impl_->canvas->Pixels();
 }
 
 SdlBackend::~SdlBackend() {
@@ -66,44 +67,25 @@ SdlBackend::~SdlBackend() {
   SDL_Quit();
 }
 
-double SdlBackend::ClientWidth() const {
-  return impl_->Logical().Width();
-}
-double SdlBackend::ClientHeight() const {
-  return impl_->Logical().Height();
-}
-
 void SdlBackend::Show() {
   ShowFullScreen(impl_->desktop);
   impl_->FollowWindowSize();
   impl_->Settle();
 }
 
-void SdlBackend::Clear(Color color) {
-  impl_->canvas->Clear(color);
-}
-TextExtent SdlBackend::MeasureText(std::string_view utf8, double points) {
-  return impl_->Logical().MeasureText(utf8, points);
-}
-void SdlBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  impl_->Logical().DrawText(x, y, utf8, points, color);
-}
-void SdlBackend::FillRect(int x, int y, int width, int height, Color color) {
-  impl_->Logical().FillRect(x, y, width, height, color);
-}
 void SdlBackend::AddPicture(const Image& image) {
   if (!impl_->settled) {
     impl_->waiting.push_back({image, std::nullopt});
     return;
   }
-  impl_->Logical().AddPicture(image);
+  ScaledBackend::AddPicture(image);
 }
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
   if (!impl_->settled) {
     impl_->waiting.at(static_cast<size_t>(id)).place = std::make_tuple(left, top, visible);
     return;
   }
-  impl_->Logical().PlacePicture(id, left, top, visible);
+  ScaledBackend::PlacePicture(id, left, top, visible);
 }
 
 void SdlBackend::Present() {

@@ -29,6 +29,8 @@ class SdlCanvas {
   SdlCanvas(const SdlCanvas&) = delete;
   SdlCanvas& operator=(const SdlCanvas&) = delete;
 
+  // The canvas itself, to draw on.
+  PixelCanvas& Pixels() { return *canvas_; }
   int Width() const { return canvas_->Width(); }
   int Height() const { return canvas_->Height(); }
   // Keeps what was drawn; new area is black. On the window's own surface,

@@ -61,11 +61,13 @@ MouseButton ButtonOf(UINT message) {
 }  // namespace
 
 struct Win32Backend::Impl {
+  explicit Impl(DeviceScale& backendScale) : scale(backendScale) {}
+
   HWND window = nullptr;
   std::unique_ptr<Canvas> canvas;
-  // The screens' logical pixels to the canvas's device pixels.
-  DeviceScale scale;
-  LogicalCanvas<Canvas> Logical() const { return {*canvas, scale}; }
+  // The screens' logical pixels to the canvas's device pixels: the back
+  // end's own, which its drawing calls take.
+  DeviceScale& scale;
   Form* form = nullptr;
   FormEvents* events = nullptr;
   bool closed = false;
@@ -196,7 +198,7 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_unique<Impl>(scale_)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -221,6 +223,7 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
   // The canvas measures points at the logical dpi; the desktop's scale
   // enlarges them to the device size.
   impl_->canvas = std::make_unique<Canvas>(width, height, kLogicalDpi);
+  target_ = impl_->canvas.get();
   if (const auto problem = impl_->canvas->FaceProblem()) {
     Die("no usable font", problem->c_str());
   }
@@ -240,13 +243,6 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
 // away faster than DestroyWindow would.
 Win32Backend::~Win32Backend() = default;
 
-double Win32Backend::ClientWidth() const {
-  return impl_->Logical().Width();
-}
-double Win32Backend::ClientHeight() const {
-  return impl_->Logical().Height();
-}
-
 // The window takes its maximised place at once, still hidden, so the size is
 // final before anything is measured; it becomes visible with the paint that
 // follows the handler.
@@ -257,25 +253,6 @@ void Win32Backend::Show() {
                area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
   impl_->FollowClientSize();
   impl_->showPending = true;
-}
-
-void Win32Backend::Clear(Color color) {
-  impl_->canvas->Clear(color);
-}
-TextExtent Win32Backend::MeasureText(std::string_view utf8, double points) {
-  return impl_->Logical().MeasureText(utf8, points);
-}
-void Win32Backend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  impl_->Logical().DrawText(x, y, utf8, points, color);
-}
-void Win32Backend::FillRect(int x, int y, int width, int height, Color color) {
-  impl_->Logical().FillRect(x, y, width, height, color);
-}
-void Win32Backend::AddPicture(const Image& image) {
-  impl_->Logical().AddPicture(image);
-}
-void Win32Backend::PlacePicture(int id, int left, int top, bool visible) {
-  impl_->Logical().PlacePicture(id, left, top, visible);
 }
 
 int Win32Backend::Run(Form& form, FormEvents& events) {

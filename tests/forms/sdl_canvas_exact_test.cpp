@@ -239,6 +239,47 @@ struct Plain {
   std::vector<Picture> pictures;
 };
 
+// Step `op` (0 to 6) of a long run of random drawing, the same on `canvas`
+// and on `plain`: a clear (black or a light colour), two kinds of fill, text
+// and the pictures placed, in `width` x `height`.
+template <typename Canvas, typename Pick>
+void DrawAlike(int op, Canvas& canvas, Plain& plain, forms::Color color, Pick& pick,
+               const std::vector<const char*>& texts, int pictures) {
+  const int kWidth = plain.canvas->w, kHeight = plain.canvas->h;
+  switch (op) {
+    case 0: {
+      const forms::Color clear = color.r < 128 ? forms::RGB(0, 0, 0) : color;
+      canvas.Clear(clear);
+      plain.Fill(SDL_Rect{0, 0, kWidth, kHeight}, clear);
+      break;
+    }
+    case 1:
+    case 2: {
+      const SDL_Rect rect{pick(kWidth + 20) - 10, pick(kHeight + 20) - 10, pick(40), pick(40)};
+      canvas.FillRect(rect.x, rect.y, rect.w, rect.h, color);
+      plain.Fill(rect, color);
+      break;
+    }
+    case 3:
+    case 4: {
+      const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
+      const char* text = texts[static_cast<size_t>(pick(static_cast<int>(texts.size())))];
+      canvas.DrawText(x, y, text, 14, color);
+      plain.text.DrawText(plain.canvas, x, y, text, 14, SDL_Color{color.r, color.g, color.b, 255});
+      break;
+    }
+    default: {
+      const int id = pick(pictures), left = pick(kWidth + 20) - 20, top = pick(kHeight + 20) - 20;
+      const bool visible = pick(3) != 0;
+      canvas.PlacePicture(id, left, top, visible);
+      plain.pictures[static_cast<size_t>(id)].place.x = left;
+      plain.pictures[static_cast<size_t>(id)].place.y = top;
+      plain.pictures[static_cast<size_t>(id)].visible = visible;
+      break;
+    }
+  }
+}
+
 // The same run for a canvas of its own, which shows itself with its pictures
 // laid over it (WithPictures, as a renderer's texture takes it), and for the
 // window's own surface.
@@ -273,46 +314,15 @@ TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
   }
   std::mt19937 random(7);
   auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-  const char* texts[] = {"00", "Ж", "jW", "Enter"};
+  const std::vector<const char*> texts = {"00", "Ж", "jW", "Enter"};
   for (int step = 0; step < 3000; ++step) {
     const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
-    switch (pick(10)) {
-      case 0: {
-        const forms::Color clear = color.r < 128 ? forms::RGB(0, 0, 0) : color;
-        shown.Clear(clear);
-        plain.Fill(SDL_Rect{0, 0, kWidth, kHeight}, clear);
-        break;
-      }
-      case 1:
-      case 2: {
-        const SDL_Rect rect{pick(kWidth + 20) - 10, pick(kHeight + 20) - 10, pick(40), pick(40)};
-        shown.FillRect(rect.x, rect.y, rect.w, rect.h, color);
-        plain.Fill(rect, color);
-        break;
-      }
-      case 3:
-      case 4: {
-        const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
-        const char* text = texts[pick(4)];
-        shown.DrawText(x, y, text, 14, color);
-        plain.text.DrawText(plain.canvas, x, y, text, 14,
-                            SDL_Color{color.r, color.g, color.b, 255});
-        break;
-      }
-      case 5:
-      case 6: {
-        const int id = pick(3), left = pick(kWidth + 20) - 20, top = pick(kHeight + 20) - 20;
-        const bool visible = pick(3) != 0;
-        shown.PlacePicture(id, left, top, visible);
-        plain.pictures[static_cast<size_t>(id)].place.x = left;
-        plain.pictures[static_cast<size_t>(id)].place.y = top;
-        plain.pictures[static_cast<size_t>(id)].visible = visible;
-        break;
-      }
-      default:
-        ASSERT_EQ(FirstDifference(screen(), plain.Compose()), "") << "step " << step;
-        break;
+    const int op = pick(10);
+    if (op < 7) {
+      DrawAlike(op, shown, plain, color, pick, texts, 3);
+      continue;
     }
+    ASSERT_EQ(FirstDifference(screen(), plain.Compose()), "") << "step " << step;
   }
   EXPECT_EQ(FirstDifference(shown.TakeDrawnSurface(), plain.canvas), "")
       << "the canvas without its pictures";
@@ -351,37 +361,12 @@ TEST_F(SdlCanvasExactTest, ThePixelCanvasDrawsIntoMemoryItIsHanded) {
   int next = 1;
   for (int step = 0; step < 2000; ++step) {
     const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
-    switch (pick(9)) {
-      case 0: {
-        const forms::Color clear = color.r < 128 ? forms::RGB(0, 0, 0) : color;
-        canvas.Clear(clear);
-        plain.Fill(SDL_Rect{0, 0, kWidth, kHeight}, clear);
-        break;
-      }
-      case 1: {
-        const SDL_Rect rect{pick(kWidth + 20) - 10, pick(kHeight + 20) - 10, pick(40), pick(40)};
-        canvas.FillRect(rect.x, rect.y, rect.w, rect.h, color);
-        plain.Fill(rect, color);
-        break;
-      }
-      case 2:
-      case 3: {
-        const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
-        canvas.DrawText(x, y, "jW", 14, color);
-        plain.text.DrawText(plain.canvas, x, y, "jW", 14,
-                            SDL_Color{color.r, color.g, color.b, 255});
-        break;
-      }
-      case 4:
-      case 5: {
-        const int id = pick(2), left = pick(kWidth + 20) - 20, top = pick(kHeight + 20) - 20;
-        const bool visible = pick(3) != 0;
-        canvas.PlacePicture(id, left, top, visible);
-        plain.pictures[static_cast<size_t>(id)].place.x = left;
-        plain.pictures[static_cast<size_t>(id)].place.y = top;
-        plain.pictures[static_cast<size_t>(id)].visible = visible;
-        break;
-      }
+    const int op = pick(9);
+    if (op < 6) {
+      DrawAlike(op, canvas, plain, color, pick, {"jW", "Ж"}, 2);
+      continue;
+    }
+    switch (op) {
       case 6:
         // Moved to the other buffer while the one it drew in stays; or put
         // aside first, its buffer spoilt, as where the old memory goes first.
