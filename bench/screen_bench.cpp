@@ -29,7 +29,7 @@
 #include "screens/teleporters.h"
 #include "screens/trick_state.h"
 #include "table/symbol_table.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/session.h"
 
 namespace {
 

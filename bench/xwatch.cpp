@@ -55,9 +55,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
-#include "tests/e2e/storms.h"
+#include "tests/support/session.h"
+#include "tests/support/played.h"
+#include "tests/support/storms.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "forms/rounding.h"
-#include "tests/desktops/desktop.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/desktops.h"
+#include "tests/support/session.h"
+#include "tests/support/played.h"
+#include "tests/support/screen_reading.h"
 
 namespace e2e {
 namespace {

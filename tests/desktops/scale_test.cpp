@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "tests/desktops/desktop.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/desktops.h"
+#include "tests/support/session.h"
 #include "tests/e2e/scale_round.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/screen_reading.h"
 
 namespace e2e {
 namespace {

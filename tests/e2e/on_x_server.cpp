@@ -15,7 +15,7 @@
 #include <exception>
 #include <string>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/session.h"
 
 namespace {
 

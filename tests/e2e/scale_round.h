@@ -16,7 +16,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 

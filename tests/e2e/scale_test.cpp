@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/session.h"
 #include "tests/e2e/scale_round.h"
 
 namespace e2e {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
+#include "tests/support/session.h"
+#include "tests/support/played.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
-#include "tests/e2e/screen_reading.h"
-#include "tests/e2e/storms.h"
+#include "tests/support/session.h"
+#include "tests/support/played.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/storms.h"
 #include "tests/support/damaged_font.h"
 
 namespace e2e {

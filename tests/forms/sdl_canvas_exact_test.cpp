@@ -20,7 +20,7 @@
 #include "forms/pixels/sdl_view.h"
 #include "forms/sdl/device_output.h"
 #include "forms/sdl/sdl_canvas.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/session.h"
 
 // Xlib's macros (None, Bool, Status) would rename GoogleTest's own names:
 // its headers come first.

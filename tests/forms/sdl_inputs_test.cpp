@@ -21,8 +21,8 @@
 
 #include "forms/form.h"
 #include "forms/sdl/inputs.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/storms.h"
+#include "tests/support/session.h"
+#include "tests/support/storms.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
