@@ -4,7 +4,7 @@
 //
 //   build/bench/desktop_startup [RUNS] [DESKTOP...]
 //
-// Each desktop is started once in a private Xvfb (tests/support/desktops.h),
+// Each desktop is started once in a private Xvfb (tests/support/real_desktops.h),
 // and every program is run on it as the tests run Mindpeek (the same user,
 // environment and route). "Fully on screen" is four rows of the monitor as
 // they stand once the program has settled (learned from a first run): the
@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "tests/support/deadline.h"
-#include "tests/support/desktops.h"
 #include "tests/support/proc.h"
+#include "tests/support/real_desktops.h"
 #include "tests/support/session.h"
 
 namespace {

@@ -29,7 +29,8 @@
 #include "screens/teleporters.h"
 #include "screens/trick_state.h"
 #include "table/symbol_table.h"
-#include "tests/support/session.h"
+#include "tests/support/process.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -81,18 +82,11 @@ class FullFrame {
     // or the yardstick never sees the end of its input.
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) Fail("pipe");
-    pid_ = fork();
-    if (pid_ < 0) Fail("fork");
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      execl(path, path, static_cast<char*>(nullptr));
-      std::perror(path);
-      _exit(127);
+    try {
+      pid_ =
+          e2e::Spawn({path}, e2e::SpawnOptions{.in = in[0], .out = out[1], .err = e2e::kInherit});
+    } catch (const std::exception& e) {
+      Fail(e.what());
     }
     close(in[0]);
     close(out[1]);
@@ -122,8 +116,8 @@ class FullFrame {
   }
 
  private:
-  [[noreturn]] static void Fail(const char* why) {
-    std::fprintf(stderr, "screen_bench: the full-frame yardstick: %s\n", why);
+  [[noreturn]] static void Fail(const std::string& why) {
+    std::fprintf(stderr, "screen_bench: the full-frame yardstick: %s\n", why.c_str());
     std::exit(1);
   }
   pid_t pid_ = -1;

@@ -1,6 +1,6 @@
 // The real program on the desktops people run: window managers with their
 // panels, Wayland compositors natively and through XWayland, two monitors.
-// Every desktop runs inside a private X server (tests/desktops/desktop.h), so
+// Every desktop runs inside a private X server (tests/support/real_desktops.h), so
 // XTest drives it and its screen is read as in every other end-to-end test.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -16,13 +16,18 @@
 #include <vector>
 
 #include "forms/rounding.h"
-#include "tests/support/desktops.h"
-#include "tests/support/session.h"
+#include "screens/intro_screen.h"
 #include "tests/support/played.h"
+#include "tests/support/printing.h"
+#include "tests/support/real_desktops.h"
 #include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 struct DesktopCase {
   const char* name;
@@ -30,10 +35,6 @@ struct DesktopCase {
   Route route;
   bool drawsPointer = false;  // the compositor draws the pointer into its output
 };
-
-void PrintTo(const DesktopCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 // ---------------------------------------------------------------------------
 // Reading the program's screens on one monitor.
@@ -65,30 +66,27 @@ Shot Look(Session& session, const Rect& monitor) {
 // problem it found names what was wrong when time runs out.
 Shot AwaitScreen(Session& session, const Rect& monitor,
                  const std::function<std::string(const Shot&)>& problem, const std::string& what) {
-  const auto deadline = Clock::now() + 10s;
-  for (;;) {
-    Shot shot = Look(session, monitor);
-    const std::string wrong = problem(shot);
-    if (wrong.empty()) return shot;
-    if (!session.Prog().Running()) {
-      Fail("the program ended while waiting for " + what +
-           "; its stderr: " + session.Prog().Stderr());
-    }
-    if (Clock::now() > deadline) {
-      KeepForAPerson(shot,
-                     testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
-      Fail("no " + what + ": " + wrong);
-    }
-    std::this_thread::sleep_for(5ms);
-  }
+  Shot shot;
+  std::string wrong;
+  const bool shown = PollUntil(
+      [&] {
+        shot = Look(session, monitor);
+        wrong = problem(shot);
+        if (wrong.empty()) return true;
+        if (!session.Prog().Running()) {
+          Fail("the program ended while waiting for " + what +
+               "; its stderr: " + session.Prog().Stderr());
+        }
+        return false;
+      },
+      10s, 5ms);
+  if (shown) return shot;
+  KeepForAPerson(shot,
+                 testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
+  Fail("no " + what + ": " + wrong);
 }
 
-const std::array<std::string, 4> kIntroLines = {
-    "Intel встраивают в компьютеры",
-    "нейроинтерфейс. Не верите?",
-    "Нажмите Enter и убедитесь",
-    "Нажмите Escape и живите спокойно...",
-};
+using screens::kIntroLines;
 
 // The intro laid out for a window that is exactly `monitor`, to the pixel:
 // the credit in its top left-hand corner, each of the four lines where the
@@ -109,9 +107,9 @@ std::string IntroProblem(const Shot& shot, const Rect& monitor, Glyphs& glyphs) 
   if (lines[0].x - monitor.x > 2 || lines[0].y - monitor.y > 4) {
     return "the credit is not in the monitor's corner";
   }
-  const double h = glyphs.Render(kIntroLines[0], kLinePoints).height;
+  const double h = glyphs.Render(std::string(kIntroLines[0]), kLinePoints).height;
   for (std::size_t k = 0; k < kIntroLines.size(); ++k) {
-    const Glyphs::Text& text = glyphs.Render(kIntroLines[k], kLinePoints);
+    const Glyphs::Text& text = glyphs.Render(std::string(kIntroLines[k]), kLinePoints);
     const Rect& ink = lines[k + 1];
     const int left = monitor.x + forms::HalfRounded(monitor.w - text.width);
     const int top =
@@ -257,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{"SwayXWayland", Kind::kSway, Route::kXWayland},
         DesktopCase{"WestonWayland", Kind::kWeston, Route::kWayland, true},
         DesktopCase{"WestonXWayland", Kind::kWeston, Route::kXWayland, true}),
-    [](const testing::TestParamInfo<DesktopCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // Two monitors of different sizes x the pointer on each: the trick opens on
@@ -319,10 +317,6 @@ struct MonitorCase {
   Rect monitor;  // the one that holds the pointer
 };
 
-void PrintTo(const MonitorCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class TwoMonitors : public testing::TestWithParam<MonitorCase> {};
 
 TEST_P(TwoMonitors, OpensFullScreenOnThePointersMonitorWithTheKeyboard) {
@@ -356,15 +350,15 @@ TEST_P(TwoMonitors, OpensFullScreenOnThePointersMonitorWithTheKeyboard) {
   EXPECT_EQ(session.Prog().Stderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, TwoMonitors,
-    testing::Values(MonitorCase{"Xfwm4Left", Kind::kXfwm4, kMonitor},
-                    MonitorCase{"Xfwm4Right", Kind::kXfwm4, kSecondMonitor},
-                    MonitorCase{"MutterX11Left", Kind::kMutterX11, kMonitor},
-                    MonitorCase{"MutterX11Right", Kind::kMutterX11, kSecondMonitor},
-                    MonitorCase{"SwayLeft", Kind::kSway, kMonitor},
-                    MonitorCase{"SwayRight", Kind::kSway, kSecondMonitor}),
-    [](const testing::TestParamInfo<MonitorCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitors,
+                         testing::Values(MonitorCase{"Xfwm4Left", Kind::kXfwm4, kMonitor},
+                                         MonitorCase{"Xfwm4Right", Kind::kXfwm4, kSecondMonitor},
+                                         MonitorCase{"MutterX11Left", Kind::kMutterX11, kMonitor},
+                                         MonitorCase{"MutterX11Right", Kind::kMutterX11,
+                                                     kSecondMonitor},
+                                         MonitorCase{"SwayLeft", Kind::kSway, kMonitor},
+                                         MonitorCase{"SwayRight", Kind::kSway, kSecondMonitor}),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

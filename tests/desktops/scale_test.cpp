@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/desktops.h"
-#include "tests/support/session.h"
 #include "tests/e2e/scale_round.h"
+#include "tests/support/real_desktops.h"
 #include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
@@ -106,23 +106,24 @@ class CompositorAtScale final : public ScaledDesktop {
   // unchanged (the compositor's output reaches the X server in pieces).
   template <typename Ready>
   Shot AwaitScreen(Ready ready, const std::string& what) {
-    const auto deadline = Clock::now() + milliseconds(10000);
     std::optional<Shot> last;
-    for (;;) {
-      Shot shot = Look();
-      if (last && ready(shot) && Compare(*last, shot).pixels == 0) return shot;
-      if (!session_.Prog().Running()) {
-        Fail("the program ended while waiting for " + what +
-             "; its stderr: " + session_.Prog().Stderr());
-      }
-      if (Clock::now() > deadline) {
-        KeepForAPerson(
-            shot, testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
-        Fail("timed out waiting for " + what);
-      }
-      last = std::move(shot);
-      std::this_thread::sleep_for(milliseconds(5));
-    }
+    Shot shot;
+    const bool shown = PollUntil(
+        [&] {
+          shot = Look();
+          if (last && ready(shot) && Compare(*last, shot).pixels == 0) return true;
+          if (!session_.Prog().Running()) {
+            Fail("the program ended while waiting for " + what +
+                 "; its stderr: " + session_.Prog().Stderr());
+          }
+          last = shot;
+          return false;
+        },
+        milliseconds(10000), milliseconds(5));
+    if (shown) return shot;
+    KeepForAPerson(shot,
+                   testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
+    Fail("timed out waiting for " + what);
   }
 
   bool drawsPointer_;
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Wayland, DesktopScale,
                                          OnCompositor("WestonScale2", Kind::kWeston, true, 2),
                                          OnCompositor("MutterScale2", Kind::kMutterWayland, true,
                                                       2)),
-                         ScaleCaseName);
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

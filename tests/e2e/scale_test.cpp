@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/session.h"
 #include "tests/e2e/scale_round.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
@@ -44,7 +44,7 @@ ScaleCase XftDpi(const char* name, int dpi, int s) {
 
 INSTANTIATE_TEST_SUITE_P(X11, DesktopScale,
                          testing::Values(XftDpi("Dpi96", 96, 1), XftDpi("Dpi192", 192, 2)),
-                         ScaleCaseName);
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/session.h"
 #include "tests/support/played.h"
+#include "tests/support/session.h"
 
 namespace {
 

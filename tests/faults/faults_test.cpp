@@ -28,14 +28,19 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "tests/support/session.h"
-#include "tests/support/played.h"
-#include "tests/support/screen_reading.h"
-#include "tests/support/storms.h"
 #include "tests/support/damaged_font.h"
+#include "tests/support/played.h"
+#include "tests/support/printing.h"
+#include "tests/support/proc.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
+#include "tests/support/storms.h"
 
 namespace e2e {
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -180,10 +185,6 @@ struct NoDisplayCase {
   std::string environment;
 };
 
-void PrintTo(const NoDisplayCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, EndsWithOneLineAndStatusOne) {
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "DISPLAY=" + UnusedDisplay() +
                                       " WAYLAND_DISPLAY=mindpeek-no-such-socket" +
                                       " XDG_RUNTIME_DIR=" + RuntimeDir().Path().string()}),
-    [](const testing::TestParamInfo<NoDisplayCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // Fonts: fontconfig pointed at a configuration of the test's own.
@@ -284,10 +285,6 @@ std::string FirstChoice(const fs::path& config, const fs::path& cachedDir) {
   FcPatternDestroy(pattern);
   FcConfigDestroy(fc);
   return first;
-}
-
-void PrintTo(const FontCase& c, std::ostream* out) {
-  *out << c.name;
 }
 
 class Fonts : public testing::TestWithParam<FontCase> {};
@@ -405,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "",
                              kProportionalNamedAsTheWindowsFace,
                              true}),
-    [](const testing::TestParamInfo<FontCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // An X server that refuses the program: one line with the server's reason.
@@ -442,10 +439,6 @@ struct RefusedCase {
   bool accessControlAgain;
   const char* reason;  // the server's own words
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class Refused : public testing::TestWithParam<RefusedCase> {};
 
@@ -485,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"NoCookie", false, false, kNoProtocol},
                     RefusedCase{"WrongCookie", true, false, "Invalid MIT-MAGIC-COOKIE-1 key"},
                     RefusedCase{"AccessControlBackOn", false, true, kNoProtocol}),
-    [](const testing::TestParamInfo<RefusedCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // A storm of input: a stuck button or a bouncing key. Nothing the program
@@ -494,17 +487,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr int kStorm = 40000;
 
-// A figure of /proc/PID/status, in kB. (The peak that wait4 would give is no
-// use here: it counts the memory of the test itself, whose address space the
-// program's process had until its first exec.)
-long StatusKb(pid_t pid, const std::string& key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-  }
-  return -1;
-}
+// (The memory is read from /proc/PID/status: the peak that wait4 would give
+// is no use here, it counts the memory of the test itself, whose address
+// space the program's process had until its first exec.)
 
 struct StormCase {
   const char* name;
@@ -518,10 +503,6 @@ struct StormCase {
   // count on it.
   bool enterFirst = false;
 };
-
-void PrintTo(const StormCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 // The row's storm, and Escape behind it where `escape`; the X server has
 // taken all of it, and the program runs again, when this returns.
@@ -592,7 +573,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StormCase{"QueuedKeyPresses", Screen::kTable, XK_Return, {}, true},
                     StormCase{
                         "ClicksWhileTheTableIsDrawn", Screen::kIntro, 0, {0, 1, 2}, true, true}),
-    [](const testing::TestParamInfo<StormCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // A key held down repeats, and each repeat is a press of its own: Enter held
 // from the intro starts a new table once the reveal is shown.
@@ -623,21 +604,12 @@ TEST(KeyRepeat, AHeldEnterStartsTheNextTableFromTheReveal) {
 // program plays two whole rounds there as on the usual screen, or ends with
 // one line.
 
-int OpenDescriptors(pid_t pid) {
-  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
-  return static_cast<int>(std::distance(fs::directory_iterator(fds), fs::directory_iterator()));
-}
-
 struct SurroundingsCase {
   const char* name;
   int depth;           // of the screen, in bits
   std::string prefix;  // put before the program's command
   std::string line;    // where the program cannot play: its one line
 };
-
-void PrintTo(const SurroundingsCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 // `usual`, from a screen of 24 bits, as the screen that `other` came from
 // shows it.
@@ -689,7 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Standard input, output and error, the display's connection, and
                     // room to spare: the font must not take one per size.
                     SurroundingsCase{"EightDescriptors", 24, "prlimit --nofile=8 -- ", ""}),
-    [](const testing::TestParamInfo<SurroundingsCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // The X server gone while the program shows a screen.
@@ -718,10 +690,6 @@ struct LostCase {
   Screen screen;
 };
 
-void PrintTo(const LostCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class DisplayLost : public testing::TestWithParam<LostCase> {};
 
 TEST_P(DisplayLost, EndsWithinTwoSecondsWithOneLine) {
@@ -746,9 +714,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DisplayLost,
                                          LostCase{"ShutDownOnTheTable", SIGTERM, Screen::kTable},
                                          LostCase{"KilledOnTheIntro", SIGKILL, Screen::kIntro},
                                          LostCase{"KilledOnTheReveal", SIGKILL, Screen::kReveal}),
-                         [](const testing::TestParamInfo<LostCase>& c) {
-                           return std::string(c.param.name);
-                         });
+                         testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // Asked to end by a signal: status 0 within a second on every screen, also
@@ -760,10 +726,6 @@ struct TerminationCase {
   Screen screen;
   bool serverStopped = false;
 };
-
-void PrintTo(const TerminationCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class Terminated : public testing::TestWithParam<TerminationCase> {};
 
@@ -792,7 +754,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TerminationCase{"SigtermOnTheReveal", SIGTERM, Screen::kReveal},
                     TerminationCase{"SigtermWithTheServerStopped", SIGTERM, Screen::kTable, true},
                     TerminationCase{"SigintWithTheServerStopped", SIGINT, Screen::kIntro, true}),
-    [](const testing::TestParamInfo<TerminationCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // A storm of exposes: another window mapped and unmapped over the trick a
 // thousand times, which SDL folds as they come, and Escape behind it.
@@ -824,10 +786,6 @@ struct CoverCase {
   Screen screen;
   Rect area;
 };
-
-void PrintTo(const CoverCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class Covered : public testing::TestWithParam<CoverCase> {};
 
@@ -861,7 +819,7 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"WholeReveal", Screen::kReveal, Rect{0, 0, kScreenWidth, kScreenHeight}},
         // Across the left picture and into the table.
         CoverCase{"PartOfTheTable", Screen::kTable, Rect{60, 300, 500, 220}}),
-    [](const testing::TestParamInfo<CoverCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // The window resized while running. (Xvfb's RandR offers one fixed mode and

@@ -20,6 +20,7 @@
 #include "forms/pixels/sdl_view.h"
 #include "forms/sdl/device_output.h"
 #include "forms/sdl/sdl_canvas.h"
+#include "tests/support/printing.h"
 #include "tests/support/session.h"
 
 // Xlib's macros (None, Bool, Status) would rename GoogleTest's own names:
@@ -28,6 +29,9 @@
 #include <X11/Xutil.h>
 
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 using forms::sdl::SdlCanvas;
 
@@ -418,10 +422,6 @@ struct Presenting {
   int width, height;
 };
 
-void PrintTo(const Presenting& p, std::ostream* out) {
-  *out << p.name;
-}
-
 class PresentedCanvasTest : public SdlCanvasExactTest,
                             public testing::WithParamInterface<Presenting> {
  protected:
@@ -589,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Presenting{"ACanvasOfItsOwn", Presenting::Way::kCanvasOfItsOwn, 333, 250},
                     Presenting{"ThroughTheRenderer", Presenting::Way::kRenderer, 333, 250},
                     Presenting{"OwnSurfaceManySquares", Presenting::Way::kOwnSurface, 1000, 600}),
-    [](const testing::TestParamInfo<Presenting>& p) { return std::string(p.param.name); });
+    testing_support::CaseName());
 
 TEST_F(WindowCanvasTest, KeepsWhatWasDrawnWhenTheWindowGrows) {
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, 80, 60, SDL_WINDOW_HIDDEN);

@@ -21,10 +21,15 @@
 
 #include "forms/form.h"
 #include "forms/sdl/inputs.h"
+#include "tests/support/printing.h"
+#include "tests/support/proc.h"
 #include "tests/support/session.h"
 #include "tests/support/storms.h"
 
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 using forms::sdl::Inputs;
 using namespace std::chrono_literals;
@@ -143,10 +148,6 @@ struct FoldedCase {
   std::function<void(Display*, Window)> disturb;
 };
 
-void PrintTo(const FoldedCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class Folded : public SdlInputsTest, public testing::WithParamInterface<FoldedCase> {};
 
 TEST_P(Folded, EnterAndEscapeBehindThemAreRead) {
@@ -157,44 +158,45 @@ TEST_P(Folded, EnterAndEscapeBehindThemAreRead) {
   EXPECT_EQ(KeysUntilEscape(), (std::vector<int>{forms::kKeyReturn, forms::kKeyEscape}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, Folded,
-    testing::Values(FoldedCase{"TwoExposes",
-                               [](Display* x, Window) {
-                                 for (int i = 0; i < 2; ++i) CoverAndUncover(x);
-                               }},
-                    FoldedCase{"FiveExposes",
-                               [](Display* x, Window) {
-                                 for (int i = 0; i < 5; ++i) CoverAndUncover(x);
-                               }},
-                    FoldedCase{"SizeChanges",
-                               [](Display* x, Window w) {
-                                 for (const int width : {600, 560, kWidth}) {
-                                   XResizeWindow(x, w, static_cast<unsigned>(width), kHeight);
-                                 }
-                               }},
-                    FoldedCase{"Moves",
-                               [](Display* x, Window w) {
-                                 for (const int left : {5, 9, 0}) XMoveWindow(x, w, left, 0);
-                               }},
-                    FoldedCase{"ExposesSizeChangesAndMoves",
-                               [](Display* x, Window w) {
-                                 CoverAndUncover(x);
-                                 XMoveResizeWindow(x, w, 3, 0, 600, kHeight);
-                                 CoverAndUncover(x);
-                                 XMoveResizeWindow(x, w, 0, 0, kWidth, kHeight);
-                                 CoverAndUncover(x);
-                               }}),
-    [](const testing::TestParamInfo<FoldedCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, Folded,
+                         testing::Values(FoldedCase{"TwoExposes",
+                                                    [](Display* x, Window) {
+                                                      for (int i = 0; i < 2; ++i)
+                                                        CoverAndUncover(x);
+                                                    }},
+                                         FoldedCase{"FiveExposes",
+                                                    [](Display* x, Window) {
+                                                      for (int i = 0; i < 5; ++i)
+                                                        CoverAndUncover(x);
+                                                    }},
+                                         FoldedCase{"SizeChanges",
+                                                    [](Display* x, Window w) {
+                                                      for (const int width : {600, 560, kWidth}) {
+                                                        XResizeWindow(x, w,
+                                                                      static_cast<unsigned>(width),
+                                                                      kHeight);
+                                                      }
+                                                    }},
+                                         FoldedCase{"Moves",
+                                                    [](Display* x, Window w) {
+                                                      for (const int left : {5, 9, 0})
+                                                        XMoveWindow(x, w, left, 0);
+                                                    }},
+                                         FoldedCase{"ExposesSizeChangesAndMoves",
+                                                    [](Display* x, Window w) {
+                                                      CoverAndUncover(x);
+                                                      XMoveResizeWindow(x, w, 3, 0, 600, kHeight);
+                                                      CoverAndUncover(x);
+                                                      XMoveResizeWindow(x, w, 0, 0, kWidth,
+                                                                        kHeight);
+                                                      CoverAndUncover(x);
+                                                    }}),
+                         testing_support::CaseName());
 
 // The state of thread `tid` of this process, as the kernel tells it: 'S'
 // while it sleeps in a wait.
 char ThreadState(pid_t tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+  return e2e::State(getpid(), tid);
 }
 
 SDL_Event KeyDown(SDL_Keycode key) {

@@ -19,11 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/session.h"
 #include "tests/support/played.h"
+#include "tests/support/printing.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -109,10 +113,6 @@ struct TraceCase {
   // knows yet: fontconfig would write a cache for it.
   bool uncachedFont = false;
 };
-
-void PrintTo(const TraceCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class WholeRun : public testing::TestWithParam<TraceCase> {};
 
@@ -214,9 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Outside, WholeRun,
                          testing::Values(TraceCase{"NoSessionBus", false},
                                          TraceCase{"WithASessionBus", true},
                                          TraceCase{"UncachedUserFont", false, true}),
-                         [](const testing::TestParamInfo<TraceCase>& c) {
-                           return std::string(c.param.name);
-                         });
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -141,8 +141,8 @@ struct Glyphs::Impl {
 Glyphs::Glyphs(double scale) : impl_(std::make_unique<Impl>(scale)) {}
 Glyphs::~Glyphs() = default;
 
-const Glyphs::Text& Glyphs::Render(const std::string& utf8, double points) {
-  const auto key = std::make_pair(utf8, points);
+const Glyphs::Text& Glyphs::Render(std::string_view utf8, double points) {
+  const auto key = std::make_pair(std::string(utf8), points);
   if (auto it = impl_->rendered.find(key); it != impl_->rendered.end()) return it->second;
 
   forms::PixelCanvas& canvas = *impl_->canvas;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,7 @@ class Glyphs {
     double width = 0;  // the text's extent as the program measures it
     double height = 0;
   };
-  const Text& Render(const std::string& utf8, double points);
+  const Text& Render(std::string_view utf8, double points);
 
   struct Match {
     std::string text;

@@ -1,5 +1,5 @@
 // The desktops: their users, their start, and how the program is run on them.
-#include "tests/support/desktops.h"
+#include "tests/support/real_desktops.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
