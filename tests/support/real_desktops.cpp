@@ -176,12 +176,6 @@ void KeepForAPerson(const Shot& shot, std::string name) {
   for (const Rgb p : shot.pixels) out << p.r << p.g << p.b;
 }
 
-void Write(const fs::path& path, const std::string& text) {
-  std::ofstream out(path);
-  out << text;
-  if (!out) Fail("cannot write " + path.string());
-}
-
 // Polls `done` until it holds; fails naming `what` after `timeout`, or as soon
 // as one of `alive` has ended.
 void Await(const std::function<bool()>& done, const std::string& what,

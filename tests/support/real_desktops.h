@@ -36,9 +36,6 @@ inline constexpr Rect kSecondMonitor{kWidth, 0, 1024, 600};
 inline constexpr Rgb kPanelColour{0xcc, 0x33, 0x66};
 inline constexpr uid_t kNobody = 65534;
 
-// `text` as the whole of the file at `path`.
-void Write(const fs::path& path, const std::string& text);
-
 // Polls `done` until it holds; fails naming `what` after `timeout`, or as soon
 // as one of `alive` has ended.
 void Await(const std::function<bool()>& done, const std::string& what,

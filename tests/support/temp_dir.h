@@ -1,9 +1,11 @@
-// A folder of the test's own under the temporary folder, removed with it.
+// A folder of the test's own under the temporary folder, removed with it,
+// and the files written into it.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -29,5 +31,12 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// `bytes` as the whole of the file at `path`.
+inline void Write(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out) Fail("cannot write " + path.string());
+}
 
 }  // namespace e2e
