@@ -24,34 +24,20 @@ e2e_build=${MINDPEEK_E2E_BUILD:-build}
 [ -x "$e2e_build/tests/e2e/mindpeek_e2e" ] ||
   missing "no end-to-end tests in $e2e_build/ (sh scripts/test.sh builds them)"
 
+top=$PWD
+. tests/win32/wine.sh
 # The benchmarks left at their default, whatever an earlier configure set:
 # they turn themselves off, as in a cross build configured with nothing but
 # the toolchain file.
-cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDPEEK_TESTS=ON -UMINDPEEK_BENCH
+win32_configure build-win32 -DMINDPEEK_TESTS=ON -UMINDPEEK_BENCH
 cmake --build build-win32
 
-scratch=$(mktemp -d)
-export WINEPREFIX="$scratch/wine" WINEDEBUG=-all
-mkdir "$WINEPREFIX"
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 # The unit tests open no window; a desktop's display would only show wine's
-# set-up dialogs.
+# set-up dialogs. The wine server stays up for the unit tests: wine's own
+# services start once, here, and not from inside a test, whose output pipe
+# they would inherit and keep open (CTest would wait for them).
 unset DISPLAY WAYLAND_DISPLAY
-# A wine server that stays up for the unit tests: wine's own services start
-# once, here, and not from inside a test, whose output pipe they would inherit
-# and keep open (CTest would wait for them). Mono and Gecko would be offered
-# for download: the program needs neither.
-wineserver -p
-if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$scratch/wineboot.log" 2>&1; then
-  cat "$scratch/wineboot.log" >&2
-  exit 1
-fi
+wine_prefix "$(mktemp -d)"
 # Lucida Console, as Windows has it: the face that stands for it. Wine would
 # take the fixed-pitch face it likes best among those installed (Liberation
 # Mono where fonts-liberation2 is), and the end-to-end tests read the screen
@@ -102,9 +88,34 @@ export MINDPEEK_E2E_LAUNCH="wine '$PWD/$1'"
 export MINDPEEK_TEST_CLOSE_ERROR_BOX=1 WINEDEBUG=-all,+msgbox
 # The desktop's scale under wine is the registry's DPI.
 export MINDPEEK_E2E_SET_DPI="sh '$PWD/tests/win32/set_dpi.sh'"
-not_windows='^(web_e2e|packaging[.]|Outside/|Faults/DisplayLost[.])'
-no_face='^Faults/Fonts[.].*/(NoFaceAtAll|OnlyAProportionalFace)'
-no_display='^Faults/NoDisplay[.]'
+# The end-to-end tests of the desktop build, each by its whole name, or a
+# suite by its name and the "." or "/" after it. Every entry must name tests
+# that exist, or the run fails: a renamed test never silently stops running
+# here, or starts running where it must not. (CTest's names of a table's rows
+# go on with "  # GetParam() = ...", which the entries leave out.)
+e2e_tests=$(ctest --test-dir "$e2e_build" -N -L e2e | sed -n 's/^ *Test *#[0-9]*: //p' |
+  sed 's/  # GetParam() = .*//')
+selection() {  # ENTRY... -> a regular expression for ctest that names them
+  regex=""
+  for entry in "$@"; do
+    case $entry in
+      *. | */) found=$(printf '%s\n' "$e2e_tests" | awk -v p="$entry" 'index($0, p) == 1' | head -n 1)
+        anchor="" ;;
+      *) found=$(printf '%s\n' "$e2e_tests" | grep -Fx -- "$entry" || true)
+        anchor="( |$)" ;;
+    esac
+    if [ -z "$found" ]; then
+      echo "win32-test.sh: no end-to-end test $entry in $e2e_build/" >&2
+      exit 1
+    fi
+    regex="$regex${regex:+|}^$(printf '%s' "$entry" | sed 's/[.]/[.]/g')$anchor"
+  done
+  printf '%s\n' "$regex"
+}
+not_windows=$(selection web_e2e packaging. Outside/ Faults/DisplayLost.)
+no_face=$(selection Faults/Fonts.FallBackOrEndWithOneLine/NoFaceAtAll \
+  Faults/Fonts.FallBackOrEndWithOneLine/OnlyAProportionalFace)
+no_display=$(selection Faults/NoDisplay.)
 e2e() {  # CTEST_OPTION...
   ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e "$@"
 }

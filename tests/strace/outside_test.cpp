@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/strace/trace.h"
 #include "tests/support/played.h"
 #include "tests/support/printing.h"
 #include "tests/support/session.h"
@@ -31,60 +32,6 @@ using testing_support::PrintTo;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// One system call of the trace: its process, name, arguments and result.
-struct Call {
-  int pid = 0;
-  std::string name;
-  std::string args;
-  std::string result;
-  std::string line;
-};
-
-// strace -f splits a call that another thread interrupts into an
-// "<unfinished ...>" line and a "<... name resumed>" line; they are joined.
-std::vector<Call> ReadTrace(const fs::path& path) {
-  static const std::regex kCall(R"(^(\d+)\s+([a-z_0-9]+)\((.*)\)\s+=\s+(.*)$)");
-  static const std::regex kUnfinished(R"(^(\d+)\s+(.*)\s+<unfinished \.\.\.>$)");
-  static const std::regex kResumed(R"(^(\d+)\s+<\.\.\. [a-z_0-9]+ resumed>(.*)$)");
-  std::ifstream in(path);
-  std::map<int, std::string> pending;
-  std::vector<Call> calls;
-  std::string line;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_match(line, m, kUnfinished)) {
-      pending[std::stoi(m[1])] = m[2];
-      continue;
-    }
-    if (std::regex_match(line, m, kResumed)) {
-      const int pid = std::stoi(m[1]);
-      line = std::to_string(pid) + " " + pending[pid] + std::string(m[2]);
-      pending.erase(pid);
-    }
-    if (!std::regex_match(line, m, kCall)) continue;  // signals, exits
-    calls.push_back(Call{std::stoi(m[1]), m[2], m[3], m[4], line});
-  }
-  return calls;
-}
-
-bool Failed(const Call& call) {
-  return call.result.rfind("-1", 0) == 0;
-}
-
-// The first quoted argument: the path of a file call.
-std::string PathOf(const Call& call) {
-  const std::size_t open = call.args.find('"');
-  if (open == std::string::npos) return "";
-  const std::size_t close = call.args.find('"', open + 1);
-  return call.args.substr(open + 1, close - open - 1);
-}
 
 bool OpensForWriting(const Call& call) {
   if (call.name == "creat") return true;
@@ -134,13 +81,13 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
   std::string environment =
       "-u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_RUNTIME_DIR"
       " -u DBUS_SESSION_BUS_ADDRESS HOME=" +
-      Quoted(home.string());
+      ShellQuoted(home.string());
   if (GetParam().sessionBus) {
-    environment += " DBUS_SESSION_BUS_ADDRESS=unix:path=" + Quoted(bus.string());
+    environment += " DBUS_SESSION_BUS_ADDRESS=unix:path=" + ShellQuoted(bus.string());
   }
   const std::string program = LaunchCommand();
   Session session("env " + environment + " strace -f -qq -e trace=%file,%network,%process -o " +
-                  Quoted(trace.string()) + " " + program);
+                  ShellQuoted(trace.string()) + " " + program);
 
   // Intro, two rounds, Escape: the run that a person makes.
   Shot shot = session.WaitForFirstPaint();
