@@ -2,8 +2,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/faults/faults.h"
 #include "tests/support/played.h"
 #include "tests/support/printing.h"
@@ -14,13 +12,11 @@ namespace {
 
 // Rows of the tables print by their names.
 using testing_support::PrintTo;
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 struct CoverCase {
   const char* name;
   Screen screen;
-  Rect area;
+  Rect area = Rect{0, 0, kScreenWidth, kScreenHeight};  // covered and uncovered
 };
 
 class Covered : public testing::TestWithParam<CoverCase> {};
@@ -47,15 +43,14 @@ TEST_P(Covered, RepaintsExactlyAsItWas) {
   EXPECT_TRUE(session.Prog().Running());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, Covered,
-    testing::Values(
-        CoverCase{"WholeIntro", Screen::kIntro, Rect{0, 0, kScreenWidth, kScreenHeight}},
-        CoverCase{"WholeTable", Screen::kTable, Rect{0, 0, kScreenWidth, kScreenHeight}},
-        CoverCase{"WholeReveal", Screen::kReveal, Rect{0, 0, kScreenWidth, kScreenHeight}},
-        // Across the left picture and into the table.
-        CoverCase{"PartOfTheTable", Screen::kTable, Rect{60, 300, 500, 220}}),
-    testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Faults, Covered,
+                         testing::Values(CoverCase{"WholeIntro", Screen::kIntro},
+                                         CoverCase{"WholeTable", Screen::kTable},
+                                         CoverCase{"WholeReveal", Screen::kReveal},
+                                         // Across the left picture and into the table.
+                                         CoverCase{"PartOfTheTable", Screen::kTable,
+                                                   Rect{60, 300, 500, 220}}),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

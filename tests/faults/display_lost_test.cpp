@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "tests/faults/faults.h"
@@ -17,7 +16,6 @@ namespace {
 // Rows of the tables print by their names.
 using testing_support::PrintTo;
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // Our own connection dies with the server too; the test carries on and lets
 // the session close it quietly.

@@ -2,7 +2,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "tests/faults/faults.h"
@@ -14,7 +13,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // A storm of exposes: another window mapped and unmapped over the trick a
 // thousand times, which SDL folds as they come, and Escape behind it.

@@ -2,8 +2,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/faults/faults.h"
 #include "tests/support/played.h"
 #include "tests/support/screen_reading.h"
@@ -14,7 +12,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // A key held down repeats, and each repeat is a press of its own: Enter held
 // from the intro starts a new table once the reveal is shown.

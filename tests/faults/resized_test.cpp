@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 #include "tests/faults/faults.h"
@@ -17,7 +16,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // The window resized while running. (Xvfb's RandR offers one fixed mode and
 // refuses a new screen size, so the window itself is resized, as a window

@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -24,7 +23,6 @@ namespace {
 // Rows of the tables print by their names.
 using testing_support::PrintTo;
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 constexpr int kStorm = 40000;
 

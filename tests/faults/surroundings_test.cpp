@@ -3,7 +3,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -19,7 +18,6 @@ namespace {
 // Rows of the tables print by their names.
 using testing_support::PrintTo;
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // one line.
 

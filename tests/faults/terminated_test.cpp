@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "tests/faults/faults.h"
@@ -18,7 +17,6 @@ namespace {
 // Rows of the tables print by their names.
 using testing_support::PrintTo;
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 struct TerminationCase {
   const char* name;

@@ -54,14 +54,7 @@ TEST_P(Floors, StartNoProcessOfTheirOwn) {
   const std::vector<Call> calls = ReadTrace(trace);
   ASSERT_FALSE(calls.empty()) << "no trace";
   for (const Call& call : calls) {
-    if (call.name == "execve" && &call != &calls.front()) {
-      ADD_FAILURE() << "starts a program: " << call.line;
-    }
-    if ((call.name == "clone" || call.name == "clone3" || call.name == "fork" ||
-         call.name == "vfork") &&
-        call.args.find("CLONE_THREAD") == std::string::npos) {
-      ADD_FAILURE() << "starts a process: " << call.line;
-    }
+    if (StartsAProcess(call, calls.front())) ADD_FAILURE() << "starts a process: " << call.line;
   }
 }
 

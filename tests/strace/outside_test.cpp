@@ -111,14 +111,7 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
     if (OpensForWriting(call)) ADD_FAILURE() << "opens a file for writing: " << call.line;
     if (ChangesFiles(call)) ADD_FAILURE() << "changes a file: " << call.line;
 
-    if (call.name == "execve" && &call != &calls.front()) {
-      ADD_FAILURE() << "starts a program: " << call.line;
-    }
-    if ((call.name == "clone" || call.name == "clone3" || call.name == "fork" ||
-         call.name == "vfork") &&
-        call.args.find("CLONE_THREAD") == std::string::npos) {
-      ADD_FAILURE() << "starts a process: " << call.line;
-    }
+    if (StartsAProcess(call, calls.front())) ADD_FAILURE() << "starts a process: " << call.line;
     if (call.pid != main && call.name == "execve") ADD_FAILURE() << call.line;
 
     if (call.name == "socket") {

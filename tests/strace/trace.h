@@ -58,4 +58,13 @@ inline std::string PathOf(const Call& call) {
   return call.args.substr(open + 1, close - open - 1);
 }
 
+// Whether `call`, of a trace that began with `first` (the traced program's
+// own exec), starts a program or a process: an exec or a fork, not a thread.
+inline bool StartsAProcess(const Call& call, const Call& first) {
+  if (call.name == "execve") return &call != &first;
+  return (call.name == "clone" || call.name == "clone3" || call.name == "fork" ||
+          call.name == "vfork") &&
+         call.args.find("CLONE_THREAD") == std::string::npos;
+}
+
 }  // namespace e2e
