@@ -32,7 +32,12 @@ inline std::optional<std::string> RefusedForItsClaims(const FaceClaims& claims) 
 // How a letter that fails the check is named in the reason, and at which
 // size: "\"Ж\" draws nothing at 8.25 pt".
 inline std::string Quoted(const ProbeLetter& letter) {
-  return "\"" + std::string(letter.utf8) + "\"";
+  // Appended, not a literal + a temporary: GCC 12 at -O3 warns falsely of
+  // overlapping copies there (its bug 105329).
+  std::string quoted(1, '"');
+  quoted += letter.utf8;
+  quoted += '"';
+  return quoted;
 }
 inline std::string AtSize(double points) {
   std::ostringstream out;

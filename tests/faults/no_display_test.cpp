@@ -24,7 +24,9 @@ std::string UnusedDisplay() {
   for (int n = 6100; n < 7000; ++n) {
     const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (!fs::exists(lock) && !fs::exists(socket)) return ":" + std::to_string(n);
+    // (Not ":" + a temporary, which GCC 12 at -O3 takes for overlapping
+    // copies: its bug 105329.)
+    if (!fs::exists(lock) && !fs::exists(socket)) return std::to_string(n).insert(0, 1, ':');
   }
   throw std::runtime_error("no free display number");
 }

@@ -100,9 +100,16 @@ class User {
                              "XDG_CONFIG_HOME", "GDK_BACKEND", "WAYLAND_SOCKET"}) {
       line += std::string(" -u ") + name;
     }
-    line += " HOME=" + ShellQuoted(Home().string()) +
-            " XDG_RUNTIME_DIR=" + ShellQuoted(Runtime().string());
-    for (const std::string& entry : environment) line += " " + ShellQuoted(entry);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely of overlapping
+    // copies where a literal is put before a temporary (its bug 105329).
+    line += " HOME=";
+    line += ShellQuoted(Home().string());
+    line += " XDG_RUNTIME_DIR=";
+    line += ShellQuoted(Runtime().string());
+    for (const std::string& entry : environment) {
+      line += ' ';
+      line += ShellQuoted(entry);
+    }
     return line + " " + command;
   }
 
