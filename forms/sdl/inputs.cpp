@@ -278,6 +278,13 @@ void Inputs::Offer(const SDL_Event& event) {
       return;
   }
   const std::lock_guard<std::mutex> lock(mutex_);
+  // An expose right behind another that the loop has not read yet adds
+  // nothing: the loop sends the whole window for the first, after both came.
+  // Without this, a storm of exposes is a storm of whole presents, and the
+  // Escape behind it waits for all of them.
+  if (input.kind == Kind::kExposed && !queue_.empty() && queue_.back().kind == Kind::kExposed) {
+    return;
+  }
   queue_.push_back(input);
   if (waiting_) Wake();
 }

@@ -193,6 +193,26 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Folded,
                                                     }}),
                          testing_support::CaseName());
 
+// A thousand exposes back to back, all with the X server before the loop
+// reads any: the loop reads them as one (it sends the whole window for an
+// expose), and the Escape behind them next.
+TEST_F(SdlInputsTest, ExposesBackToBackAreReadAsOne) {
+  for (int i = 0; i < 1000; ++i) CoverAndUncover(Other());
+  Press(XK_Escape);
+  XSync(Other(), False);
+  int exposes = 0;
+  for (;;) {
+    const Inputs::Input input = inputs_->Next();
+    if (input.kind == Inputs::Kind::kExposed) ++exposes;
+    if (input.kind == Inputs::Kind::kKey || input.kind == Inputs::Kind::kQuit) {
+      EXPECT_EQ(input.key, forms::kKeyEscape);
+      break;
+    }
+  }
+  EXPECT_GE(exposes, 1);
+  EXPECT_LE(exposes, 3) << "exposes read one by one";
+}
+
 // The state of thread `tid` of this process, as the kernel tells it: 'S'
 // while it sleeps in a wait.
 char ThreadState(pid_t tid) {
