@@ -340,7 +340,8 @@ int Start(const Options& o) {
 std::string Launch(char** program) {
   std::string command;
   for (char** word = program; *word; ++word) {
-    command += (command.empty() ? "" : " ") + e2e::ShellQuoted(*word);
+    if (!command.empty()) command += ' ';
+    command += e2e::ShellQuoted(*word);
   }
   return command;
 }

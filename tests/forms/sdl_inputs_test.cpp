@@ -21,6 +21,7 @@
 
 #include "forms/form.h"
 #include "forms/sdl/inputs.h"
+#include "tests/support/deadline.h"
 #include "tests/support/printing.h"
 #include "tests/support/proc.h"
 #include "tests/support/session.h"
@@ -99,11 +100,13 @@ class SdlInputsTest : public testing::Test {
     // Mapped, with the keyboard, before the inputs start: what came so far
     // is taken over and read first.
     Display* x = Other();
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!(xWindow_ = e2e::FindViewable(x, "inputs"))) {
-      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the window was never mapped";
-      SDL_PumpEvents();
-    }
+    ASSERT_TRUE(e2e::PollUntil(
+        [&] {
+          SDL_PumpEvents();
+          return (xWindow_ = e2e::FindViewable(x, "inputs")) != 0;
+        },
+        5s, 0ms))
+        << "the window was never mapped";
     XSetInputFocus(x, xWindow_, RevertToPointerRoot, CurrentTime);
     XSync(x, False);
     SDL_PumpEvents();
