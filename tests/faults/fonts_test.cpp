@@ -151,15 +151,19 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
   EXPECT_GT(InkMask(intro, Rect{0, kScreenHeight / 3, kScreenWidth, kScreenHeight / 3}).Count(),
             1000)
       << "no text in the middle of the intro";
-  if (c.drawnAsUsual) {
-    Session usual;
-    EXPECT_EQ(Describe(Compare(PlayTo(usual, Screen::kIntro), intro)), "identical")
-        << "the intro is not drawn in the usual monospaced face";
-  }
   session.Key(XK_Return);
   EXPECT_TRUE(ShowsAllPictures(session.Settle(intro), kScreenWidth, kScreenHeight));
   session.Key(XK_Escape);
   EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
+  if (c.drawnAsUsual) {
+    // Once that program has ended: two Windows programs under one wine
+    // server would take each other's keys.
+    Session usual;
+    EXPECT_EQ(Describe(Compare(PlayTo(usual, Screen::kIntro), intro)), "identical")
+        << "the intro is not drawn in the usual monospaced face";
+    usual.Key(XK_Escape);
+    EXPECT_EQ(usual.Prog().WaitExit(1000ms), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
