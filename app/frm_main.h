@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "forms/form.h"
 #include "forms/image.h"
@@ -24,6 +25,10 @@ class FrmMain final : public forms::FormEvents {
   void Load() override;
   void KeyDown(std::int16_t keyCode, int shift) override;
   void PictureClick(std::int16_t index) override;
+  // Draws the screen that is up anew for the window's new size: the same
+  // table with the same colours and marks, the same letter revealed.
+  void Resize() override;
+  forms::ClientSize LeastClientSize() override;
 
   const screens::TrickState& State() const { return state_; }
   const screens::PictureArray& PicSq() const { return picSq_; }
@@ -36,6 +41,9 @@ class FrmMain final : public forms::FormEvents {
   forms::Random& random_;
   screens::TrickState state_;
   screens::PictureArray picSq_{};
+  // The values that the last table's cell colours were drawn from, to draw
+  // them again on a resize without taking new ones.
+  std::vector<float> tableColours_;
 };
 
 }  // namespace app

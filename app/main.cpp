@@ -1,12 +1,22 @@
-// Start-up on the desktop: the SDL window, the clock-seeded generator and
-// frmMain, then the event loop until Escape.
+// Start-up on the desktop: the command line's answers, or the SDL window, the
+// clock-seeded generator and frmMain, then the event loop until Escape.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/frm_main.h"
+#include "app/options.h"
 #include "assets/assets.h"
 #include "forms/form.h"
 #include "forms/random.h"
 #include "forms/sdl/sdl_backend.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const std::optional<int> status =
+          app::AnswerCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
+                                          : std::vector<std::string>())) {
+    return *status;
+  }
   const forms::Image icon = assets::WindowIcon();
   forms::sdl::SdlBackend backend({.caption = app::kCaption, .icon = &icon});
   forms::Form form(backend);

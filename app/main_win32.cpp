@@ -1,12 +1,16 @@
 // Start-up on Windows: the Win32 window with the program's icon, the
 // teleporter pictures decoded by Windows from the embedded GIF files, the
-// clock-seeded generator and frmMain, then the message loop until Escape.
+// clock-seeded generator and frmMain, then the message loop until Escape;
+// or the command line's answers.
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/frm_main.h"
+#include "app/options.h"
 #include "app/win32_resources.h"
 #include "assets/assets.h"
 #include "forms/fatal.h"
@@ -33,6 +37,9 @@ std::array<forms::Image, screens::kTeleporters> TeleporterPictures() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < __argc; ++i) arguments.push_back(forms::win32::Narrow(__wargv[i]));
+  if (const std::optional<int> status = app::AnswerCommandLine(arguments)) return *status;
   forms::win32::Win32Backend backend(
       {.caption = app::kCaption, .iconResource = MINDPEEK_ICON_GROUP});
   forms::Form form(backend);

@@ -31,7 +31,8 @@ endfunction()
 # script at its end; the program's code beside it.
 add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/index.html ${MINDPEEK_SITE_DIR}/mindpeek.wasm
   COMMAND ${CMAKE_COMMAND} -DPAGE=${web_source}/index.html -DFACE_JS=${MINDPEEK_WEB_FACE_JS}
-          -DPROGRAM_JS=${program_dir}/mindpeek.js -DOUTPUT=${MINDPEEK_SITE_DIR}/index.html
+          -DPROGRAM_JS=${program_dir}/mindpeek.js -DWASM=${program_dir}/mindpeek.wasm
+          -DOUTPUT=${MINDPEEK_SITE_DIR}/index.html
           -P ${web_source}/make_page.cmake
   COMMAND ${CMAKE_COMMAND} -E copy ${program_dir}/mindpeek.wasm ${MINDPEEK_SITE_DIR}/mindpeek.wasm
   # Older builds kept the script as a file of its own.
@@ -50,8 +51,7 @@ endforeach()
 # font's hinting instructions, so they are left out.
 find_program(MINDPEEK_PYFTSUBSET pyftsubset REQUIRED)
 find_program(MINDPEEK_WOFF2_COMPRESS woff2_compress REQUIRED)
-find_file(MINDPEEK_FACE_SOURCE DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# MINDPEEK_FACE_SOURCE: forms/web, which lays the texts out from its metrics.
 find_file(MINDPEEK_FACE_LICENCE copyright PATHS /usr/share/doc/fonts-dejavu-core
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(face_dir ${CMAKE_BINARY_DIR}/face)

@@ -23,7 +23,7 @@ set_source_files_properties(${mindpeek_manifest_rc} PROPERTIES OBJECT_DEPENDS
 
 add_executable(mindpeek WIN32 main_win32.cpp mindpeek.rc ${mindpeek_manifest_rc})
 target_include_directories(mindpeek PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
-target_link_libraries(mindpeek PRIVATE app assets_files forms_win32 mindpeek_warnings)
+target_link_libraries(mindpeek PRIVATE app app_options assets_files forms_win32 mindpeek_warnings)
 # wWinMain; no libstdc++, libgcc or winpthread DLLs beside the program; a
 # release carries no symbols.
 target_link_options(mindpeek PRIVATE -municode -static $<$<CONFIG:Release>:-s>)

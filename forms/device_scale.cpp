@@ -108,4 +108,24 @@ Image DeviceScale::Enlarge(const Image& image) const {
   return device;
 }
 
+DeviceScale FitScale(const DeviceScale& desktop, double deviceWidth, double deviceHeight,
+                     const std::function<ClientSize(const DeviceScale&)>& leastAt) {
+  // Each lower scale is measured again: at it the texts may come out a pixel
+  // wider. From the second step on the scale goes a little further down, so
+  // that such a face is caught up with in a step or two; should eight steps
+  // not settle it, the last scale tried stands.
+  constexpr int kSteps = 8;
+  constexpr double kFurther = 0.999;
+  DeviceScale scale = desktop;
+  for (int step = 0; step < kSteps && scale.Factor() > 1; ++step) {
+    const ClientSize least = leastAt(scale);
+    double fit = scale.Factor();
+    if (least.width > 0) fit = std::min(fit, deviceWidth / least.width);
+    if (least.height > 0) fit = std::min(fit, deviceHeight / least.height);
+    if (fit >= scale.Factor()) break;
+    scale = DeviceScale(std::max(1.0, step == 0 ? fit : fit * kFurther));
+  }
+  return scale;
+}
+
 }  // namespace forms

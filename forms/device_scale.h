@@ -3,6 +3,7 @@
 // one place where the two meet, for every back end that draws its own pixels.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "forms/area.h"
@@ -57,6 +58,15 @@ class DeviceScale {
  private:
   double factor_ = 1;
 };
+
+// The desktop's scale, lowered where a device screen of `deviceWidth` x
+// `deviceHeight` pixels would otherwise show fewer logical pixels than
+// `leastAt` says the screens need (measured at the scale it is given: a
+// face's extents change a little with the size it is rasterised at), but
+// never below 1 by that: a screen too small for the layout at scale 1 shows
+// it at 1, and a desktop's own scale at or below 1 stays as it is.
+DeviceScale FitScale(const DeviceScale& desktop, double deviceWidth, double deviceHeight,
+                     const std::function<ClientSize(const DeviceScale&)>& leastAt);
 
 // A back end's canvas of device pixels as the screens see it, in logical
 // pixels: what each drawing call of a Backend becomes at the desktop's scale.

@@ -1,14 +1,92 @@
 // How the program ends on a platform failure where its one line on stderr is
-// all a person needs: a terminal, a desktop's log, the browser's console.
+// all a person needs: a terminal, a desktop's log, the browser's console. The
+// line is in the person's language: GNU gettext's catalogue on Linux, the
+// catalogue built in for the browser, whose language the page's runtime
+// gives as LANG (the browser's first language).
 #include "forms/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__EMSCRIPTEN__)
+#include "po/catalogue_lookup.h"
+#else
+#include <libintl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <string>
+#endif
+
 namespace forms {
+namespace {
+
+#if defined(__EMSCRIPTEN__)
+
+const char* Lookup(const char* english) {
+  static const catalogue::Language* const language = catalogue::LanguageNamed(std::getenv("LANG"));
+  return catalogue::Find(language, english);
+}
+
+#else
+
+constexpr char kDomain[] = "mindpeek";
+
+// Where the catalogues are: share/locale beside the program's own folder, as
+// the package installs it (/usr/games, /usr/share/locale), as `cmake
+// --install` does (bin/, share/locale) and as the build leaves it (app/,
+// share/locale); else where this build was to be installed.
+std::string CatalogueFolder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length > 0) {
+    std::string folder(path, static_cast<std::size_t>(length));
+    folder.erase(folder.find_last_of('/') + 1);
+    folder += "../share/locale";
+    struct stat found {};
+    if (stat(folder.c_str(), &found) == 0 && S_ISDIR(found.st_mode)) return folder;
+  }
+#ifdef MINDPEEK_LOCALEDIR
+  return MINDPEEK_LOCALEDIR;
+#else
+  return "/usr/share/locale";
+#endif
+}
+
+// Only the messages' language is taken from the environment, and only when a
+// message is needed: the trick itself formats nothing by locale, and reads no
+// locale files while it plays. The texts come as UTF-8 whatever the
+// environment's character set, as the rest of the program writes them.
+const char* Lookup(const char* english) {
+  static const bool opened = [] {
+    std::setlocale(LC_MESSAGES, "");
+    bindtextdomain(kDomain, CatalogueFolder().c_str());
+    bind_textdomain_codeset(kDomain, "UTF-8");
+    return true;
+  }();
+  (void)opened;
+  return dgettext(kDomain, english);
+}
+
+#endif
+
+}  // namespace
+
+const char* Translated(const char* english) {
+  // gettext keeps "" for its catalogue's own header.
+  if (!english || !*english) return english;
+  return Lookup(english);
+}
+
+bool Show(std::string_view text, Stream stream) {
+  std::FILE* file = stream == Stream::kOutput ? stdout : stderr;
+  // --help piped into a closed pipe, or a full disk, is an error like any other.
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+}
 
 void Die(const char* what, const char* why) {
-  std::fprintf(stderr, "mindpeek: %s: %s\n", what, why);
+  std::fprintf(stderr, "mindpeek: %s: %s\n", Translated(what), Translated(why));
   std::fflush(stderr);
   std::_Exit(1);
 }

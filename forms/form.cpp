@@ -145,4 +145,9 @@ void Form::RaiseMouseUp(FormEvents& events, double x, double y, MouseButton butt
   events.PictureClick(static_cast<std::int16_t>(pressed));
 }
 
+void Form::RaiseResize(FormEvents& events) {
+  if (!loaded_ || ended_) return;
+  events.Resize();
+}
+
 }  // namespace forms

@@ -19,6 +19,12 @@ struct TextExtent {
   double height = 0;
 };
 
+// A client area's size in logical pixels.
+struct ClientSize {
+  double width = 0;
+  double height = 0;
+};
+
 // Raw primitives of one platform. Coordinates are pixels of the client area,
 // origin top-left, y down. Text is placed by its top-left corner.
 class Backend {
@@ -65,10 +71,19 @@ enum class MouseButton { kLeft, kMiddle, kRight, kOther };
 class FormEvents {
  public:
   virtual ~FormEvents() = default;
+  // The least client size on which the form shows everything whole and
+  // nothing over anything else, measured with the window's text as it is
+  // now. A back end that chooses its own scale keeps the window at least this
+  // large where the desktop's scale leaves room. 0 x 0: no such need.
+  virtual ClientSize LeastClientSize() { return {}; }
+
   virtual void Load() = 0;
   virtual void KeyDown(std::int16_t keyCode, int shift) = 0;
   // `index` is the picture's place in the order the pictures were added.
   virtual void PictureClick(std::int16_t index) = 0;
+  // The window's size or scale changed after the first drawing: the screen
+  // that is up is drawn anew for the new size.
+  virtual void Resize() {}
 };
 
 class Form;
@@ -156,6 +171,8 @@ class Form {
   void RaiseMouseDown(double x, double y, MouseButton button = MouseButton::kLeft);
   void RaiseMouseUp(FormEvents& events, double x, double y,
                     MouseButton button = MouseButton::kLeft);
+  // Once the back end's client size and scale have their new values.
+  void RaiseResize(FormEvents& events);
 
   static constexpr Color kBackColor = RGB(0, 0, 0);
   static constexpr double kDesignFontSize = 8.25;

@@ -5,19 +5,25 @@
 #include "forms/rounding.h"
 
 namespace screens {
-namespace {
 
-// Twice the top of line k (1-based) in a vertically centred block: the window
-// height plus the heights above the line, minus the line's own height and
-// those below it, summed from left to right.
-double DoubleTop(forms::Form& form, int k) {
-  auto height = [&](int line) {
-    return form.TextHeight(kIntroLines[static_cast<size_t>(line - 1)]);
-  };
-  double y = k == 1 ? form.ScaleHeight() : height(1) + form.ScaleHeight();
+// The window height plus the heights above the line, minus the line's own
+// height and those below it, summed from left to right.
+double IntroDoubleTop(const std::array<double, 4>& heights, double windowHeight, int k) {
+  const auto height = [&](int line) { return heights[static_cast<size_t>(line - 1)]; };
+  double y = k == 1 ? windowHeight : height(1) + windowHeight;
   for (int line = 2; line < k; ++line) y += height(line);
   for (int line = k; line <= 4; ++line) y -= height(line);
   return y;
+}
+
+namespace {
+
+double DoubleTop(forms::Form& form, int k) {
+  std::array<double, 4> heights;
+  for (size_t line = 0; line < heights.size(); ++line) {
+    heights[line] = form.TextHeight(kIntroLines[line]);
+  }
+  return IntroDoubleTop(heights, form.ScaleHeight(), k);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ inline constexpr std::array<std::string_view, 4> kIntroLines = {
 };
 inline constexpr double kIntroFontSize = 24;
 
+// Twice the top of intro line k (1 to 4) when the four lines, `heights`
+// high, stand as one block in the middle of a window `windowHeight` high.
+double IntroDoubleTop(const std::array<double, 4>& heights, double windowHeight, int k);
+
 // Draws the whole intro on the freshly shown window; leaves ForeColor white
 // and the font at 24 points.
 void DrawIntro(forms::Form& form);

@@ -97,11 +97,15 @@ PicturePlace TeleporterPlace(int index, double windowWidth, double windowHeight,
   }
 }
 
+void CentreGrid(GridGeometry& g, double windowWidth, double windowHeight) {
+  g.gridLeft = HalfRounded(windowWidth - table::kSide * g.cellSize);
+  g.gridTop = HalfRounded(windowHeight - table::kSide * g.cellSize);
+}
+
 GridGeometry MeasureGrid(forms::Form& form) {
   GridGeometry g;
   g.cellSize = Rounded(form.TextWidth("A") + form.TextWidth("00") + 16);
-  g.gridLeft = HalfRounded(form.ScaleWidth() - table::kSide * g.cellSize);
-  g.gridTop = HalfRounded(form.ScaleHeight() - table::kSide * g.cellSize);
+  CentreGrid(g, form.ScaleWidth(), form.ScaleHeight());
   g.textOffsetY = HalfRounded(g.cellSize - form.TextHeight("A"));
   g.symbolOffsetX = Rounded(form.TextWidth("00") + 12);
   return g;

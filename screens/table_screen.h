@@ -38,6 +38,9 @@ PicturePlace TeleporterPlace(int index, double windowWidth, double windowHeight,
 
 // Computes the table's place for the current font and window size.
 GridGeometry MeasureGrid(forms::Form& form);
+// Sets gridLeft and gridTop: a grid of g.cellSize in the middle of a window of
+// the given size.
+void CentreGrid(GridGeometry& g, double windowWidth, double windowHeight);
 
 // Draws the whole table screen on the just-cleared window, writes the grid's
 // geometry and shows the pictures. The instructions take the ForeColor that the

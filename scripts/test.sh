@@ -4,10 +4,17 @@
 # (Release), the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz target, and the Windows program under
 # wine. Warnings are errors throughout.
+#
+# Each step says what it starts, writes its whole output to a log of its own
+# under build/test-logs/, says how far it is at least every 10 s, and ends
+# with its suite's summary (and, when something failed, that failure's own
+# output). The last line adds up every suite of the run: "N passed, N failed".
+# The first step that fails ends the command, with a status that is not 0.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh test
 jobs=$(nproc)
+. scripts/test-steps.sh
+steps_begin build/test-logs
 
 # In the environment too: the builds that tests and scripts below make of
 # their own (the browser's, the fuzzer's, the Windows one) take it from there.
@@ -24,22 +31,20 @@ has_suites() {  # BUILD LABEL...
     count=$(ctest --test-dir "$build" --no-tests=error -N -L "^$label\$" | sed -n 's/^Total Tests: //p')
     if [ "${count:-0}" -eq 0 ]; then
       echo "test.sh: $build/ has no $label tests" >&2
-      exit 1
+      return 1
     fi
   done
 }
 
-# Runs one step and logs how long it took.
-step() {  # NAME COMMAND...
-  name=$1
-  shift
-  started=$(date +%s)
-  "$@"
-  echo "test.sh: $name took $(($(date +%s) - started)) s"
-}
-
 configure_and_build() {  # BUILD CMAKE_OPTION...
   cmake -S . -B "$@" -G Ninja && cmake --build "$1"
+}
+
+# The desktop build: configured, built, and holding every suite it must.
+desktop_build() {  # BUILD TYPE
+  # shellcheck disable=SC2086
+  configure_and_build "$1" -DCMAKE_BUILD_TYPE="$2" $everything &&
+    has_suites "$1" unit e2e desktops leaks packaging bench-smoke
 }
 
 # A desktop build with every test: BUILD TYPE [CTEST_OPTION...]
@@ -47,11 +52,11 @@ desktop() {
   build=$1
   type=$2
   shift 2
-  # shellcheck disable=SC2086
-  step "$build/: configure and build" configure_and_build "$build" -DCMAKE_BUILD_TYPE="$type" $everything
-  has_suites "$build" unit e2e desktops leaks packaging bench-smoke
+  step "$build/: configure and build" desktop_build "$build" "$type"
   step "$build/: tests" ctest --test-dir "$build" --no-tests=error --output-on-failure -j "$jobs" "$@"
 }
+
+step "set-up: the Debian packages of every role" sh scripts/setup.sh test
 
 desktop build RelWithDebInfo
 # The package's build type; its tests but the browser's, which builds a site
@@ -74,3 +79,6 @@ step "fuzz" sh tests/fuzz/fuzz.sh
 # The Windows program, cross-built: its unit tests under wine, then the
 # end-to-end tests against it.
 step "windows" sh scripts/win32-test.sh
+
+step "nothing left running" nothing_left_running
+finish 0

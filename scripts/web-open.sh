@@ -1,7 +1,7 @@
-# Sourced by the scripts that drive the browser build in headless Chromium:
+# Sourced by the scripts that drive the browser build in the browser engines:
 # builds it into BUILD_DIR (their first argument, build-web by default), then
-# readies the browser tests' node modules (playwright-core from npm, exactly
-# as package-lock.json has it). Leaves `here` (the project) and `build` (an
+# readies the browser tests' node modules (puppeteer-core from npm, exactly as
+# package-lock.json has it; it never downloads a browser). Leaves `here` (the project) and `build` (an
 # absolute path) set, and tests/web the working folder. With web_build_quiet
 # set, the build says nothing.
 here=$(cd "$(dirname "$0")/.." && pwd)

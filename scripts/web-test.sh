@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds the browser version and runs its end-to-end tests in Debian's headless
-# Chromium (scripts/web-open.sh).
+# Builds the browser version and runs its end-to-end tests in each of the three
+# engines (tests/web/engines.mjs): Debian's Chromium and Firefox ESR, headless,
+# and WebKitGTK's MiniBrowser on an Xvfb of the tests' own (scripts/web-open.sh).
+# MINDPEEK_ENGINES (e.g. "chromium,webkit") runs only those.
 # The face tests run Chromium on machines with other fonts: the font packages
 # they need are downloaded with apt and unpacked into the build folder, never
 # installed, so that nothing else on the machine sees them.
@@ -27,4 +29,7 @@ for package in $font_packages; do
   mv "$fonts/$package.part" "$fonts/$package"
 done
 
-SITE_DIR=$build/site MINDPEEK_FONT_PACKAGES=$fonts node --test e2e.test.mjs face.test.mjs site.test.mjs
+# Two files at a time, each with its three engines side by side: the pages'
+# own time limits (the face's 3 s, the code's 10 s) hold on a busy machine.
+SITE_DIR=$build/site MINDPEEK_FONT_PACKAGES=$fonts \
+  node --test --test-concurrency=2 e2e.test.mjs face.test.mjs site.test.mjs layout.test.mjs

@@ -1,5 +1,5 @@
 // What the SDL back end holds while it runs: its window and canvas, the
-// desktop's scale, and the pictures that wait for the scale to be final.
+// scale it fitted, and the pictures it enlarges for each new scale.
 // Shared by the back end's calls (sdl_backend.cpp) and its loop
 // (event_loop.cpp).
 #pragma once
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/device_scale.h"
+#include "forms/fonts/font_lookup.h"
 #include "forms/sdl/desktop_scale.h"
 #include "forms/sdl/desktop_window.h"
 #include "forms/sdl/device_output.h"
@@ -21,14 +22,21 @@
 namespace forms::sdl {
 
 struct SdlBackend::Impl {
-  explicit Impl(DeviceScale& backendScale) : scale(backendScale) {}
+  Impl(DeviceScale& backendScale, PixelCanvas*& backendTarget)
+      : scale(backendScale), target(backendTarget) {}
 
   DesktopWindow desktop;
   SDL_Window* window = nullptr;
+  // The window's face, and where the canvas is, for a canvas made anew at
+  // another scale.
+  std::optional<fonts::FontFile> font;
+  bool onWindowSurface = false;
   std::unique_ptr<SdlCanvas> canvas;
-  // The screens' logical pixels to the canvas's device pixels: the back
-  // end's own, which its drawing calls take.
+  // The screens' logical pixels to the canvas's device pixels, and the
+  // canvas the drawing calls go to: the back end's own, which its drawing
+  // calls take.
   DeviceScale& scale;
+  PixelCanvas*& target;
   LogicalCanvas<PixelCanvas> Logical() const { return {canvas->Pixels(), scale}; }
   // Where the desktop scales the window itself (Wayland); else the canvas
   // shows itself.
@@ -41,15 +49,26 @@ struct SdlBackend::Impl {
     Image image;
     std::optional<std::tuple<int, int, bool>> place;
   };
+  // They stay kept once settled: a new scale enlarges them anew.
   std::vector<Waiting> waiting;
   bool settled = false;
+  // The form's handlers, once Run has them: the least size its screens need.
+  FormEvents* events = nullptr;
 
-  // The scale is final: the window is shown, at its size. Nothing has been
-  // drawn yet.
-  void Settle() {
-    if (settled) return;
-    settled = true;
-    scale = DesktopScale(window);
+  // The desktop's scale, lowered where the window would be too small for the
+  // form's screens at it.
+  DeviceScale Fitted() {
+    const DeviceScale kept = scale;
+    const DeviceScale fitted = FitScale(DesktopScale(window), canvas->Width(), canvas->Height(),
+                                        [&](const DeviceScale& candidate) {
+                                          scale = candidate;
+                                          return events ? events->LeastClientSize() : ClientSize{};
+                                        });
+    scale = kept;
+    return fitted;
+  }
+
+  void AddWaitingPictures() {
     for (size_t id = 0; id < waiting.size(); ++id) {
       Logical().AddPicture(waiting[id].image);
       if (const auto& place = waiting[id].place) {
@@ -57,7 +76,43 @@ struct SdlBackend::Impl {
         Logical().PlacePicture(static_cast<int>(id), left, top, visible);
       }
     }
-    waiting.clear();
+  }
+
+  // The scale is final: the window is shown, at its size. Nothing has been
+  // drawn yet.
+  void Settle() {
+    if (settled) return;
+    settled = true;
+    scale = Fitted();
+    AddWaitingPictures();
+  }
+
+  // A canvas made anew for another scale, the pictures enlarged for it; what
+  // was drawn goes, as the form draws its screen anew.
+  void Rescale(const DeviceScale& fitted) {
+    scale = fitted;
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    target = nullptr;
+    canvas.reset();
+    canvas = onWindowSurface ? std::make_unique<SdlCanvas>(window, *font)
+                             : std::make_unique<SdlCanvas>(width, height, *font);
+    target = &canvas->Pixels();
+    AddWaitingPictures();
+  }
+
+  // After a size change of the window or the monitor: the window covers the
+  // monitor it is on, the canvas takes the window's size and the scale is
+  // chosen again. True where the form's screen must be drawn anew.
+  bool FollowWindow() {
+    FollowMonitor(desktop);
+    const int width = canvas->Width(), height = canvas->Height();
+    FollowWindowSize();
+    if (const DeviceScale fitted = Fitted(); fitted.Factor() != scale.Factor()) {
+      Rescale(fitted);
+      return true;
+    }
+    return canvas->Width() != width || canvas->Height() != height;
   }
 
   void Present() {

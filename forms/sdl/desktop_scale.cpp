@@ -5,14 +5,41 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #if MINDPEEK_HAVE_X11
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #endif
 
 namespace forms::sdl {
+namespace {
+
+#if MINDPEEK_HAVE_X11
+// The X resources as they are now: the desktop may have set them anew since
+// Xlib read them when the connection was made (a new scale chosen in its
+// settings).
+std::string Resources(Display* display) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::string resources;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, 0, 1 << 20,
+                         False, XA_STRING, &type, &format, &count, &left, &data) == Success &&
+      data && format == 8) {
+    resources.assign(reinterpret_cast<const char*>(data), count);
+  } else if (const char* read = XResourceManagerString(display)) {
+    resources = read;
+  }
+  if (data) XFree(data);
+  return resources;
+}
+#endif
+
+}  // namespace
 
 double XftDpi(const char* resources) {
 #if MINDPEEK_HAVE_X11
@@ -50,11 +77,11 @@ DeviceScale DesktopScale(SDL_Window* window) {
   }
 #if MINDPEEK_HAVE_X11
   // X11 windows are in device pixels; the desktop's scale is the one it
-  // tells every program's text, in the resources read when SDL connected.
+  // tells every program's text, in the resources it keeps on the root window.
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    const double dpi = XftDpi(XResourceManagerString(info.info.x11.display));
+    const double dpi = XftDpi(Resources(info.info.x11.display).c_str());
     if (dpi != 0) return DeviceScale::FromDpi(dpi);
   }
 #endif

@@ -9,6 +9,7 @@
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 #endif
 
 namespace forms::sdl {
@@ -41,6 +42,57 @@ void AskWindowManagerForFullScreen(SDL_Window* window) {
   Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
   XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&fullScreen), 1);
+}
+
+// The X server tells SDL's connection when the screen changes its size (the
+// root window's own size change), a monitor its mode or place (RandR), or the
+// desktop its scale (the resources on the root). SDL asks for news of
+// monitors coming and going, and of the root's properties, and one client has
+// one selection on a window, so those stay in it.
+void WatchMonitors(SDL_Window* window) {
+  const SDL_SysWMinfo info = WindowSystemInfo(window);
+  if (info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, root, &attributes)) {
+    XSelectInput(display, root,
+                 attributes.your_event_mask | StructureNotifyMask | PropertyChangeMask);
+  }
+  int event = 0, error = 0;
+  if (!XRRQueryExtension(display, &event, &error)) return;
+  XRRSelectInput(display, root,
+                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+}
+
+// The monitor that `area` lies on most, else the primary one; the whole
+// screen where the server names no monitors.
+SDL_Rect MonitorOf(Display* display, const SDL_Rect& area) {
+  const Window root = DefaultRootWindow(display);
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+  SDL_Rect best{};
+  long bestCover = -1;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect monitor{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+    SDL_Rect common{};
+    const long cover = SDL_IntersectRect(&monitor, &area, &common)
+                           ? static_cast<long>(common.w) * common.h
+                           : (monitors[i].primary ? 0 : -1);
+    if (cover > bestCover) {
+      best = monitor;
+      bestCover = cover;
+    }
+  }
+  if (monitors) XRRFreeMonitors(monitors);
+  if (bestCover < 0) {
+    Window ignored;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, root, &ignored, &x, &y, &width, &height, &border, &depth);
+    best = SDL_Rect{0, 0, static_cast<int>(width), static_cast<int>(height)};
+  }
+  return best;
 }
 #endif
 
@@ -109,9 +161,58 @@ DesktopWindow OpenDesktopWindow(const char* caption) {
   w.window = SDL_CreateWindow(caption, w.monitor.x, w.monitor.y, w.monitor.w - shrink,
                               w.monitor.h - shrink, flags | resizable);
 #if MINDPEEK_HAVE_X11
-  if (w.window && DriverIs("x11")) AskWindowManagerForFullScreen(w.window);
+  if (w.window && DriverIs("x11")) {
+    AskWindowManagerForFullScreen(w.window);
+    WatchMonitors(w.window);
+  }
 #endif
   return w;
+}
+
+void FollowMonitor(DesktopWindow& w) {
+#if MINDPEEK_HAVE_X11
+  const SDL_SysWMinfo info = WindowSystemInfo(w.window);
+  if (info.subsystem != SDL_SYSWM_X11) return;
+  SDL_Rect now{};
+  SDL_GetWindowPosition(w.window, &now.x, &now.y);
+  SDL_GetWindowSize(w.window, &now.w, &now.h);
+  // Only a monitor that changed moves the window: a window manager that
+  // gives the window another size on the same monitor is not fought.
+  const SDL_Rect monitor = MonitorOf(info.info.x11.display, now);
+  if (monitor.w <= 0 || monitor.h <= 0 || SDL_RectEquals(&monitor, &w.monitor)) return;
+  w.monitor = monitor;
+  if (SDL_RectEquals(&monitor, &now)) return;
+  // SDL holds a window that is not resizable at its size by the size hints,
+  // which window managers obey even for a full-screen window: new ones come
+  // with the new size, and without a window manager the new size itself.
+  SDL_SetWindowPosition(w.window, monitor.x, monitor.y);
+  SDL_SetWindowSize(w.window, monitor.w, monitor.h);
+#else
+  (void)w;
+#endif
+}
+
+bool MonitorsChanged(const SDL_SysWMmsg& message) {
+#if MINDPEEK_HAVE_X11
+  if (message.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = message.msg.x11.event;
+  Display* display = event.xany.display;
+  if (event.type == ConfigureNotify) return event.xconfigure.window == DefaultRootWindow(display);
+  // The desktop's scale, set anew in the resources (Xft.dpi).
+  if (event.type == PropertyNotify) {
+    return event.xproperty.window == DefaultRootWindow(display) &&
+           event.xproperty.atom == XA_RESOURCE_MANAGER;
+  }
+  if (event.type < LASTEvent) return false;  // the core protocol's other events
+  // Of RandR's, SDL passes on only some (on Xvfb only the outputs' changes),
+  // so any of them counts.
+  int base = 0, error = 0;
+  return XRRQueryExtension(display, &base, &error) &&
+         (event.type == base + RRScreenChangeNotify || event.type == base + RRNotify);
+#else
+  (void)message;
+  return false;
+#endif
 }
 
 void ShowFullScreen(DesktopWindow& w) {

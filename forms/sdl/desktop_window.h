@@ -6,6 +6,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace forms::sdl {
 
@@ -20,6 +21,17 @@ struct DesktopWindow {
 // desktop's full-screen state asked for where it can be before the window is
 // shown. `window` is null, with SDL's error set, where SDL cannot make one.
 DesktopWindow OpenDesktopWindow(const char* caption);
+
+// After the monitors changed (their modes, their places): the window covers
+// again the monitor that it lies on most, by itself and through the window
+// manager alike. Nothing where that monitor is as it was, or where the
+// desktop does that itself (Wayland).
+void FollowMonitor(DesktopWindow& window);
+
+// Whether `message`, an event of the window system's as SDL passes it on,
+// tells that the monitors changed, or the desktop's scale. The X server reports that to SDL's
+// connection once OpenDesktopWindow has made the window.
+bool MonitorsChanged(const SDL_SysWMmsg& message);
 
 // Shows the window with the keyboard focus and waits, on the desktop's own
 // events and for about a second at most, until the window manager or the

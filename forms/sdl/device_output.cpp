@@ -29,6 +29,12 @@ void DeviceOutput::Show(SdlCanvas& canvas) {
     width_ = width;
     height_ = height;
     changed = SDL_Rect{0, 0, width, height};
+    // The renderer learns of a new window size from SDL's event watch, which
+    // never sees one: the loop takes every event before SDL queues it. So
+    // the whole drawable is made the viewport here, at its size now.
+    if (SDL_RenderSetViewport(renderer_, nullptr) != 0) {
+      Die("cannot draw in the window", SDL_GetError());
+    }
   }
   // The texture keeps what it was given: only the part that changed goes up
   // again, and every present shows all of it (an expose included).

@@ -10,6 +10,7 @@
 namespace forms::sdl {
 
 int SdlBackend::Run(Form& form, FormEvents& events) {
+  impl_->events = &events;
   form.RaiseLoad(events);
   std::unique_ptr<Inputs> inputs;
   bool present = true;
@@ -35,7 +36,7 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
         form.RaiseMouseUp(events, impl_->LogicalX(input.x), impl_->LogicalY(input.y), input.button);
         break;
       case Inputs::Kind::kResized:
-        impl_->FollowWindowSize();
+        if (impl_->FollowWindow()) form.RaiseResize(events);
         present = true;
         break;
       case Inputs::Kind::kExposed:

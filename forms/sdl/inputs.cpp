@@ -26,6 +26,7 @@
 
 #include "forms/fatal.h"
 #include "forms/form.h"
+#include "forms/sdl/desktop_window.h"
 #include "forms/sdl/drivers.h"
 #include "forms/sdl/window_systems.h"
 
@@ -261,7 +262,9 @@ void Inputs::Offer(const SDL_Event& event) {
       input.y = event.button.y;
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      // A window moved to another display may find another scale there.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
         input.kind = Kind::kResized;
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
         input.kind = Kind::kExposed;
@@ -272,7 +275,10 @@ void Inputs::Offer(const SDL_Event& event) {
 #if MINDPEEK_HAVE_X11
     case SDL_SYSWMEVENT:
       KeepModifiersTrue(*event.syswm.msg);
-      return;
+      // The window follows the monitors, and is drawn anew if its size changes.
+      if (!MonitorsChanged(*event.syswm.msg)) return;
+      input.kind = Kind::kResized;
+      break;
 #endif
     default:
       return;

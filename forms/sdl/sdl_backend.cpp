@@ -18,7 +18,8 @@
 
 namespace forms::sdl {
 
-SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Impl>(scale_)) {
+SdlBackend::SdlBackend(const WindowOptions& options)
+    : impl_(std::make_unique<Impl>(scale_, target_)) {
   // First of all: a start that is slow to find a face or a display still
   // ends at once when asked to.
   CatchTermination();
@@ -53,8 +54,10 @@ SdlBackend::SdlBackend(const WindowOptions& options) : impl_(std::make_unique<Im
   impl_->scale = DesktopScale(impl_->window);
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(impl_->window, &width, &height);
-  impl_->canvas = DriverIs("x11") ? std::make_unique<SdlCanvas>(impl_->window, *font)
-                                  : std::make_unique<SdlCanvas>(width, height, *font);
+  impl_->font = font;
+  impl_->onWindowSurface = DriverIs("x11");
+  impl_->canvas = impl_->onWindowSurface ? std::make_unique<SdlCanvas>(impl_->window, *font)
+                                         : std::make_unique<SdlCanvas>(width, height, *font);
   if (DriverIs("wayland")) impl_->output = std::make_unique<DeviceOutput>(impl_->window);
   target_ = &impl_->canvas->Pixels();
 }
@@ -74,18 +77,12 @@ void SdlBackend::Show() {
 }
 
 void SdlBackend::AddPicture(const Image& image) {
-  if (!impl_->settled) {
-    impl_->waiting.push_back({image, std::nullopt});
-    return;
-  }
-  ScaledBackend::AddPicture(image);
+  impl_->waiting.push_back({image, std::nullopt});
+  if (impl_->settled) ScaledBackend::AddPicture(image);
 }
 void SdlBackend::PlacePicture(int id, int left, int top, bool visible) {
-  if (!impl_->settled) {
-    impl_->waiting.at(static_cast<size_t>(id)).place = std::make_tuple(left, top, visible);
-    return;
-  }
-  ScaledBackend::PlacePicture(id, left, top, visible);
+  impl_->waiting.at(static_cast<size_t>(id)).place = std::make_tuple(left, top, visible);
+  if (impl_->settled) ScaledBackend::PlacePicture(id, left, top, visible);
 }
 
 void SdlBackend::Present() {

@@ -1,12 +1,14 @@
 // The page side of the browser back end. The drawing calls go straight to the
-// page's 2D canvas; the browser shows the canvas only between two events, so a
-// handler's screen always appears whole and needs no copy of its own.
+// page's 2D canvas, in device pixels; the browser shows the canvas only
+// between two events, so a handler's screen always appears whole and needs no
+// copy of its own.
 #include "forms/web/web_backend.h"
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstddef>
 #include <utility>
 
 #include "forms/face.h"
@@ -17,13 +19,20 @@ namespace {
 // The bodies of EM_JS are JavaScript, which clang-format does not know.
 // clang-format off
 
-// The page's state lives on the module: the canvas and its context, the
-// picture elements, and the client size in CSS pixels. The canvas holds
-// devicePixelRatio device pixels per CSS pixel so that it stays crisp, and
-// draws in CSS pixels, which is what every layout measures in.
-EM_JS(void, mindpeek_open_page, (const char* title), {
-  var page = {canvas: document.createElement("canvas"), pictures: [], width: 0, height: 0,
-              ratio: 0, px: -1, ascent: 0, family: ""};
+// The page's state lives on the module: the canvas of the surface and the one
+// of the pictures above it, their contexts, the pictures, and the page's size
+// in device pixels with its devicePixelRatio. Both canvases hold one pixel
+// for each device pixel and draw without any transform, so that what is
+// drawn is the device scale's rectangles exactly.
+EM_JS(void, mindpeek_open_page, (const char* title, void* backend), {
+  function layer() {
+    var canvas = document.createElement("canvas");
+    canvas.style.cssText = "position:fixed;left:0;top:0;display:block";
+    document.body.appendChild(canvas);
+    return canvas;
+  }
+  var page = {canvas: layer(), layer: null, pictures: [], width: 0, height: 0, ratio: 0,
+              font: "", family: ""};
   Module.mindpeekPage = page;
   document.title = UTF8ToString(title);
   document.body.style.margin = "0";
@@ -32,16 +41,30 @@ EM_JS(void, mindpeek_open_page, (const char* title), {
   // Nothing on the page is selected or dragged by a press, so that a press
   // and a release on a picture make a click.
   document.body.style.userSelect = "none";
-  page.canvas.style.cssText = "position:fixed;left:0;top:0;display:block";
-  document.body.appendChild(page.canvas);
   page.ctx = page.canvas.getContext("2d", {alpha: false});
+  // The pictures' canvas is made once they are on their way: the first screen
+  // shows none, and should not wait for a second canvas.
+  page.addLayer = function() {
+    if (page.layer) return;
+    page.layer = layer();
+    page.pictureCtx = page.layer.getContext("2d");
+    page.size(page.layer);
+  };
+  page.size = function(each) {
+    each.width = page.width;
+    each.height = page.height;
+    each.style.width = page.cssWidth + "px";
+    each.style.height = page.cssHeight + "px";
+  };
 
   // Follows the page's size, keeping what was drawn; new area is black.
+  // Returns whether anything changed.
   page.fit = function() {
     var width = document.documentElement.clientWidth;
     var height = document.documentElement.clientHeight;
     var ratio = window.devicePixelRatio || 1;
-    if (width == page.width && height == page.height && ratio == page.ratio) return;
+    var deviceWidth = Math.round(width * ratio), deviceHeight = Math.round(height * ratio);
+    if (deviceWidth == page.width && deviceHeight == page.height && ratio == page.ratio) return false;
     var canvas = page.canvas;
     var kept = null;
     if (page.width > 0 && page.height > 0) {
@@ -50,138 +73,188 @@ EM_JS(void, mindpeek_open_page, (const char* title), {
       kept.height = canvas.height;
       kept.getContext("2d").drawImage(canvas, 0, 0);
     }
-    canvas.width = Math.round(width * ratio);
-    canvas.height = Math.round(height * ratio);
-    canvas.style.width = width + "px";
-    canvas.style.height = height + "px";
+    page.width = deviceWidth;
+    page.height = deviceHeight;
+    page.cssWidth = width;
+    page.cssHeight = height;
+    page.size(canvas);
+    if (page.layer) page.size(page.layer);
     // A canvas without alpha starts, and restarts at every new size, opaque
     // black: only what was drawn before needs putting back.
-    var ctx = page.ctx;
     if (kept) {
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(kept, 0, 0, page.width * ratio, page.height * ratio);
+      page.ctx.imageSmoothingEnabled = false;
+      page.ctx.drawImage(kept, 0, 0, kept.width * ratio / page.ratio, kept.height * ratio / page.ratio);
     }
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    ctx.textBaseline = "alphabetic";
-    page.width = width;
-    page.height = height;
     page.ratio = ratio;
-    page.px = -1;
+    page.font = "";
+    page.drawPictures();
+    return true;
   };
 
-  // Text is placed by the top of its line: the baseline lies one ascent of
-  // the face below it, on a whole pixel so that the glyphs stay sharp.
-  page.font = function(px) {
-    if (page.px == px) return;
-    page.ctx.font = px + "px " + page.family;
-    page.px = px;
-    page.ascent = Math.round(page.ctx.measureText("A").fontBoundingBoxAscent);
+  // The pictures lie above the surface, each its own pixels exactly: copied
+  // in, never drawn through the engine's scaling.
+  page.drawPictures = function() {
+    if (!page.layer) return;
+    var ctx = page.pictureCtx;
+    ctx.clearRect(0, 0, page.layer.width, page.layer.height);
+    page.pictures.forEach(function(picture) {
+      if (picture.visible && picture.pixels) ctx.putImageData(picture.pixels, picture.left, picture.top);
+    });
   };
 
-  // Rectangles snap to device pixels, so that lines keep their width and
-  // edges stay sharp at any devicePixelRatio.
-  page.fill = function(x, y, width, height, color) {
-    var ratio = page.ratio;
-    var left = Math.round(x * ratio), top = Math.round(y * ratio);
-    var ctx = page.ctx;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = color;
-    ctx.fillRect(left, top, Math.round((x + width) * ratio) - left,
-                 Math.round((y + height) * ratio) - top);
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-  };
+  // A change of size, or of devicePixelRatio alone (the window moved to
+  // another monitor, the page zoomed), reaches the program once the page has
+  // taken it.
+  function watchRatio() {
+    matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)").addEventListener(
+        "change", function() {
+          watchRatio();
+          _mindpeek_page_resized(backend);
+        }, {once: true});
+  }
+  addEventListener("resize", function() { _mindpeek_page_resized(backend); });
+  watchRatio();
   page.fit();
 });
 
-EM_JS(void, mindpeek_fit_page, (), { Module.mindpeekPage.fit(); });
+EM_JS(int, mindpeek_fit_page, (), { return Module.mindpeekPage.fit() ? 1 : 0; });
 EM_JS(double, mindpeek_page_width, (), { return Module.mindpeekPage.width; });
 EM_JS(double, mindpeek_page_height, (), { return Module.mindpeekPage.height; });
+EM_JS(double, mindpeek_page_ratio, (), { return Module.mindpeekPage.ratio; });
 
 EM_JS(void, mindpeek_fill_rect, (int x, int y, int width, int height, int r, int g, int b), {
-  Module.mindpeekPage.fill(x, y, width, height, "rgb(" + r + "," + g + "," + b + ")");
+  var ctx = Module.mindpeekPage.ctx;
+  ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+  ctx.fillRect(x, y, width, height);
 });
 
 EM_JS(void, mindpeek_clear, (int r, int g, int b), {
   var page = Module.mindpeekPage;
-  page.fill(0, 0, page.width, page.height, "rgb(" + r + "," + g + "," + b + ")");
-});
-
-EM_JS(double, mindpeek_text_width, (const char* text, int length, double px), {
-  var page = Module.mindpeekPage;
-  page.font(px);
-  return page.ctx.measureText(UTF8ToString(text, length)).width;
-});
-
-// The face's ascent plus descent: the same for every text at one size.
-EM_JS(double, mindpeek_line_height, (double px), {
-  var page = Module.mindpeekPage;
-  page.font(px);
-  var metrics = page.ctx.measureText("A");
-  return metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
-});
-
-EM_JS(void, mindpeek_draw_text,
-      (int x, int y, const char* text, int length, double px, int r, int g, int b), {
-  var page = Module.mindpeekPage;
-  page.font(px);
   page.ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
-  page.ctx.fillText(UTF8ToString(text, length), x, y + page.ascent);
+  page.ctx.fillRect(0, 0, page.width, page.height);
 });
 
-// A picture is an image element above the canvas, hidden until placed
-// visible. The elements, and with them the loading of their files, wait
-// until the first screen is up: the first screen shows no picture, and its
-// start should share the network and the page with nothing.
+// Each glyph one advance after the one before: an engine's own run of text
+// spaces the glyphs by its own measure of them (whole pixels in one, hinted
+// in another), so the difference is made up by the canvas's letter spacing,
+// measured once for each size. An engine without letter spacing gets each
+// glyph placed by itself, which costs it more.
+EM_JS(void, mindpeek_draw_text,
+      (int x, int baseline, const char* text, int length, double px, double advance, int r, int g,
+       int b), {
+  var page = Module.mindpeekPage;
+  var ctx = page.ctx;
+  var font = px + "px " + page.family;
+  if (page.font != font) {
+    ctx.font = font;
+    page.font = font;
+    if ("letterSpacing" in ctx) {
+      ctx.letterSpacing = "0px";
+      var own = ctx.measureText("0".repeat(100)).width / 100;
+      ctx.letterSpacing = (advance - own) + "px";
+    }
+  }
+  ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+  var string = UTF8ToString(text, length);
+  if ("letterSpacing" in ctx) {
+    ctx.fillText(string, x, baseline);
+    return;
+  }
+  var k = 0;
+  for (var glyph of string) {
+    if (glyph != " ") ctx.fillText(glyph, x + k * advance, baseline);
+    ++k;
+  }
+});
+
+// A picture's place in device pixels, and whether it is shown.
 EM_JS(void, mindpeek_add_picture, (const char* file, int width, int height), {
-  var page = Module.mindpeekPage;
-  page.pictures.push({file: UTF8ToString(file), width: width, height: height});
-  page.picture = function(id) {
-    var picture = page.pictures[id];
-    if (picture instanceof HTMLImageElement) return picture;
-    var made = document.createElement("img");
-    made.src = picture.file;
-    made.width = picture.width;
-    made.height = picture.height;
-    made.alt = "";
-    made.draggable = false;
-    made.style.cssText = "position:fixed;display:none;image-rendering:pixelated;user-select:none";
-    document.body.appendChild(made);
-    return page.pictures[id] = made;
-  };
-});
-
-EM_JS(void, mindpeek_load_pictures, (), {
-  var page = Module.mindpeekPage;
-  page.pictures.forEach(function(picture, id) { page.picture(id); });
+  Module.mindpeekPage.pictures.push({file: UTF8ToString(file), width: width, height: height, left: 0,
+                                     top: 0, visible: false, pixels: null});
 });
 
 EM_JS(void, mindpeek_place_picture, (int id, int left, int top, int visible), {
-  var picture = Module.mindpeekPage.picture(id);
-  picture.style.left = left + "px";
-  picture.style.top = top + "px";
-  picture.style.display = visible ? "block" : "none";
+  var page = Module.mindpeekPage;
+  var picture = page.pictures[id];
+  picture.left = left;
+  picture.top = top;
+  picture.visible = !!visible;
+  page.drawPictures();
+});
+
+// The picture's pixels as the device shows it, RGBA, from the program's
+// memory.
+EM_JS(void, mindpeek_set_picture, (int id, const void* rgba, int width, int height), {
+  var page = Module.mindpeekPage;
+  var pixels = new ImageData(width, height);
+  pixels.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+  page.pictures[id].pixels = pixels;
+  page.drawPictures();
+});
+
+// The pictures' files, fetched once the first screen is up (it shows no
+// picture, and its start should share the network with nothing) and read
+// into the program, which enlarges them. A picture that cannot be had stops
+// the page with one line: a trick with a hole where a picture should be is
+// no trick. Each file goes to the page's list of what it already has, for the
+// site's offline copy. Once the trick has ended, what still arrives is
+// dropped.
+EM_JS(void, mindpeek_load_pictures, (void* backend), {
+  var page = Module.mindpeekPage;
+  page.addLayer();
+  Promise.all(page.pictures.map(function(picture, id) {
+    return fetch(picture.file).then(function(response) {
+      if (!response.ok) throw new Error("the server answered " + response.status);
+      return response.blob();
+    }).then(function(blob) {
+      Module.mindpeekHand(picture.file, blob, blob.type);
+      return createImageBitmap(blob).catch(function() { throw new Error("it is not a picture"); });
+    }).then(function(bitmap) {
+      if (page.closed) return;
+      if (bitmap.width != picture.width || bitmap.height != picture.height) {
+        throw new Error("it is " + bitmap.width + " x " + bitmap.height + ", not " + picture.width +
+                        " x " + picture.height);
+      }
+      var canvas = document.createElement("canvas");
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      var ctx = canvas.getContext("2d");
+      ctx.drawImage(bitmap, 0, 0);
+      var data = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      HEAPU8.set(data, _mindpeek_picture_buffer(backend, id, bitmap.width, bitmap.height));
+      _mindpeek_picture_arrived(backend, id);
+    }).catch(function(error) {
+      throw new Error("cannot load the picture " + picture.file + ": " + (error.message || error));
+    });
+  })).then(function() {
+    if (page.closed) return;
+    performance.mark("mindpeek:pictures");
+    dispatchEvent(new Event("mindpeek:pictures"));
+  }, function(error) {
+    if (!page.closed && Module.mindpeekStop("mindpeek: " + error.message)) _mindpeek_page_stopped(backend);
+  });
 });
 
 // Hands the backend to mindpeek_face_ready once the face to draw in is
-// known. Without a face the trick is not drawn at all: one line takes the
-// canvas's place and goes to the console.
+// known, with the metrics of a face of the machine's (none for the page's
+// own). Without a face the trick is not drawn at all: the page stops with one
+// line.
 EM_JS(void, mindpeek_await_face, (void* backend), {
-  Module.mindpeekFace.then(function(family) {
+  Module.mindpeekFace.then(function(face) {
     var page = Module.mindpeekPage;
-    page.family = family;
-    page.px = -1;
-    page.canvas.dataset.face = family;
-    _mindpeek_face_ready(backend);
+    page.family = face.family;
+    page.font = "";
+    page.canvas.dataset.face = face.family;
+    var metrics = face.metrics || {advance: 0, ascent: 0, descent: 0};
+    _mindpeek_face_ready(backend, metrics.advance, metrics.ascent, metrics.descent);
   }, function(error) {
-    var line = "mindpeek: " + error.message;
-    console.error(line);
-    var page = Module.mindpeekPage;
-    var note = document.createElement("p");
-    note.textContent = line;
-    note.style.cssText = "position:fixed;left:0;top:0;margin:8px;color:#fff;font:16px sans-serif";
-    page.canvas.replaceWith(note);
+    if (Module.mindpeekStop("mindpeek: " + error.message)) _mindpeek_page_stopped(backend);
   });
+});
+
+// What the program lays its texts out by, for whoever reads the page.
+EM_JS(void, mindpeek_tell_metrics, (double advance, double ascent, double descent), {
+  Module.mindpeekPage.canvas.dataset.metrics = [advance, ascent, descent].join(" ");
 });
 
 // The moment the first screen is drawn, on the page's timeline and as an
@@ -191,14 +264,13 @@ EM_JS(void, mindpeek_mark_first_screen, (), {
   dispatchEvent(new Event("mindpeek:first-screen"));
 });
 
-// A browser lets a script close only a window that a script opened; any other
-// page stays open, black and empty.
+// The program is gone from the page; the page says what now (web/index.html).
 EM_JS(void, mindpeek_close_page, (), {
   var page = Module.mindpeekPage;
+  page.closed = true;
   page.canvas.remove();
-  page.pictures.forEach(function(picture) { if (picture.remove) picture.remove(); });
-  page.pictures = [];
-  window.close();
+  if (page.layer) page.layer.remove();
+  Module.mindpeekEnd();
 });
 
 // clang-format on
@@ -207,28 +279,26 @@ int Length(std::string_view text) {
   return static_cast<int>(text.size());
 }
 
+forms::web::WebBackend& Of(void* backend) {
+  return *static_cast<forms::web::WebBackend*>(backend);
+}
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
   const std::int16_t keyCode = forms::web::KeyCodeOf(event->key, event->code, event->keyCode);
-  static_cast<forms::web::WebBackend*>(backend)->KeyDown(
-      keyCode, forms::ShiftBits(event->shiftKey, event->ctrlKey, event->altKey));
+  Of(backend).KeyDown(keyCode, forms::ShiftBits(event->shiftKey, event->ctrlKey, event->altKey));
   // Every other key keeps its meaning to the browser (reload, zoom, tools).
   return keyCode == forms::kKeyReturn || keyCode == forms::kKeyEscape;
 }
 
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void* backend) {
   if (event->button != 0) return EM_FALSE;
-  static_cast<forms::web::WebBackend*>(backend)->MouseDown(event->clientX, event->clientY);
+  Of(backend).MouseDown(event->clientX, event->clientY);
   return EM_FALSE;
 }
 
 EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void* backend) {
   if (event->button != 0) return EM_FALSE;
-  static_cast<forms::web::WebBackend*>(backend)->MouseUp(event->clientX, event->clientY);
-  return EM_FALSE;
-}
-
-EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
-  mindpeek_fit_page();
+  Of(backend).MouseUp(event->clientX, event->clientY);
   return EM_FALSE;
 }
 
@@ -237,31 +307,77 @@ void Listen(void* backend) {
   emscripten_set_keydown_callback(document, backend, EM_TRUE, backend ? OnKeyDown : nullptr);
   emscripten_set_mousedown_callback(document, backend, EM_TRUE, backend ? OnMouseDown : nullptr);
   emscripten_set_mouseup_callback(document, backend, EM_TRUE, backend ? OnMouseUp : nullptr);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, backend, EM_FALSE,
-                                 backend ? OnResize : nullptr);
 }
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void mindpeek_face_ready(void* backend) {
-  static_cast<forms::web::WebBackend*>(backend)->Begin();
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void mindpeek_face_ready(void* backend, double advance, double ascent,
+                                              double descent) {
+  Of(backend).Begin({advance, ascent, descent});
 }
+
+EMSCRIPTEN_KEEPALIVE void mindpeek_page_resized(void* backend) {
+  Of(backend).Resized();
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* mindpeek_picture_buffer(void* backend, int id, int width,
+                                                           int height) {
+  return Of(backend).PictureBuffer(id, width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void mindpeek_picture_arrived(void* backend, int id) {
+  Of(backend).PictureArrived(id);
+}
+
+EMSCRIPTEN_KEEPALIVE void mindpeek_page_stopped(void* backend) {
+  Of(backend).Stopped();
+}
+
+}  // extern "C"
 
 namespace forms::web {
 
-WebBackend::WebBackend(PageOptions options) : options_(std::move(options)) {
-  mindpeek_open_page(options_.title);
-}
-
-double WebBackend::ClientWidth() const {
+double PageCanvas::Width() const {
   return mindpeek_page_width();
 }
-double WebBackend::ClientHeight() const {
+
+double PageCanvas::Height() const {
   return mindpeek_page_height();
 }
 
+TextExtent PageCanvas::MeasureText(std::string_view utf8, double points) const {
+  return Measure(face_, utf8, forms::PointsToPixels(points));
+}
+
+void PageCanvas::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
+  const double px = forms::PointsToPixels(points);
+  mindpeek_draw_text(x, y + BaselineOffset(face_, px), utf8.data(), Length(utf8), px,
+                     face_.advance * px, color.r, color.g, color.b);
+}
+
+void PageCanvas::FillRect(int x, int y, int width, int height, Color color) {
+  mindpeek_fill_rect(x, y, width, height, color.r, color.g, color.b);
+}
+
+WebBackend::WebBackend(PageOptions options) : options_(std::move(options)) {
+  mindpeek_open_page(options_.title, this);
+  scale_ = DeviceScale(mindpeek_page_ratio());
+}
+
+double WebBackend::ClientWidth() const {
+  return logical_.Width();
+}
+
+double WebBackend::ClientHeight() const {
+  return logical_.Height();
+}
+
 void WebBackend::Show() {
+  // The page is as large as it is; only its size is taken again.
   mindpeek_fit_page();
+  scale_ = DeviceScale(mindpeek_page_ratio());
 }
 
 void WebBackend::Clear(Color color) {
@@ -269,34 +385,72 @@ void WebBackend::Clear(Color color) {
 }
 
 TextExtent WebBackend::MeasureText(std::string_view utf8, double points) {
-  const double px = forms::PointsToPixels(points);
-  auto [size, fresh] = measured_.try_emplace(points);
-  Measured& measured = size->second;
-  if (fresh) measured.lineHeight = mindpeek_line_height(px);
-  auto width = measured.widths.find(utf8);
-  if (width == measured.widths.end()) {
-    width = measured.widths.emplace(utf8, mindpeek_text_width(utf8.data(), Length(utf8), px)).first;
-  }
-  return {width->second, measured.lineHeight};
+  return logical_.MeasureText(utf8, points);
 }
 
 void WebBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  mindpeek_draw_text(x, y, utf8.data(), Length(utf8), forms::PointsToPixels(points), color.r,
-                     color.g, color.b);
+  logical_.DrawText(x, y, utf8, points, color);
 }
 
 void WebBackend::FillRect(int x, int y, int width, int height, Color color) {
-  mindpeek_fill_rect(x, y, width, height, color.r, color.g, color.b);
+  logical_.FillRect(x, y, width, height, color);
 }
 
 void WebBackend::AddPicture(const Image& image) {
-  const std::size_t id = pictureCount_++;
+  const std::size_t id = pictures_.size();
+  pictures_.emplace_back();
   const char* file = id < options_.pictureFiles.size() ? options_.pictureFiles[id].c_str() : "";
   mindpeek_add_picture(file, image.width, image.height);
 }
 
 void WebBackend::PlacePicture(int id, int left, int top, bool visible) {
-  mindpeek_place_picture(id, left, top, visible ? 1 : 0);
+  Picture& picture = pictures_.at(static_cast<std::size_t>(id));
+  picture.left = left;
+  picture.top = top;
+  picture.visible = visible;
+  ShowPicture(id);
+}
+
+void WebBackend::ShowPicture(int id) {
+  const Picture& picture = pictures_[static_cast<std::size_t>(id)];
+  mindpeek_place_picture(id, scale_.ToDevice(picture.left), scale_.ToDevice(picture.top),
+                         picture.visible ? 1 : 0);
+}
+
+std::uint8_t* WebBackend::PictureBuffer(int id, int width, int height) {
+  Picture& picture = pictures_.at(static_cast<std::size_t>(id));
+  picture.original.width = width;
+  picture.original.height = height;
+  picture.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  return picture.rgba.data();
+}
+
+void WebBackend::PictureArrived(int id) {
+  Picture& picture = pictures_.at(static_cast<std::size_t>(id));
+  std::vector<std::uint32_t>& argb = picture.original.argb;
+  argb.resize(picture.rgba.size() / 4);
+  for (std::size_t i = 0; i < argb.size(); ++i) {
+    const std::uint8_t* p = &picture.rgba[4 * i];
+    argb[i] =
+        std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+  }
+  EnlargePicture(id);
+}
+
+void WebBackend::EnlargePicture(int id) {
+  Picture& picture = pictures_[static_cast<std::size_t>(id)];
+  if (picture.original.argb.empty()) return;
+  const Image device = scale_.Enlarge(picture.original);
+  picture.rgba.resize(device.argb.size() * 4);
+  for (std::size_t i = 0; i < device.argb.size(); ++i) {
+    const std::uint32_t p = device.argb[i];
+    std::uint8_t* out = &picture.rgba[4 * i];
+    out[0] = static_cast<std::uint8_t>(p >> 16);
+    out[1] = static_cast<std::uint8_t>(p >> 8);
+    out[2] = static_cast<std::uint8_t>(p);
+    out[3] = static_cast<std::uint8_t>(p >> 24);
+  }
+  mindpeek_set_picture(id, picture.rgba.data(), device.width, device.height);
 }
 
 void WebBackend::Start(Form& form, FormEvents& events) {
@@ -305,27 +459,59 @@ void WebBackend::Start(Form& form, FormEvents& events) {
   mindpeek_await_face(this);
 }
 
-void WebBackend::Begin() {
+void WebBackend::Begin(const FaceMetrics& face) {
+  if (closed_) return;
+  if (face.advance > 0) page_.SetFace(face);
+  const FaceMetrics& used = face.advance > 0 ? face : BuiltInFace();
+  mindpeek_tell_metrics(used.advance, used.ascent, used.descent);
   form_->RaiseLoad(*events_);
   Present();
   if (!closed_) Listen(this);
 }
 
 void WebBackend::KeyDown(std::int16_t keyCode, int shift) {
+  // A change of scale that no event told (some engines tell a change of
+  // devicePixelRatio alone to no listener) is taken before the key.
+  Resized();
   if (closed_) return;
   form_->RaiseKeyDown(*events_, keyCode, shift);
   Present();
 }
 
+double WebBackend::ToLogical(double css) const {
+  return scale_.ToLogical(css * mindpeek_page_ratio());
+}
+
 void WebBackend::MouseDown(double x, double y) {
+  Resized();
   if (closed_) return;
-  form_->RaiseMouseDown(x, y);
+  form_->RaiseMouseDown(ToLogical(x), ToLogical(y));
 }
 
 void WebBackend::MouseUp(double x, double y) {
   if (closed_) return;
-  form_->RaiseMouseUp(*events_, x, y);
+  form_->RaiseMouseUp(*events_, ToLogical(x), ToLogical(y));
   Present();
+}
+
+void WebBackend::Resized() {
+  if (closed_ || !mindpeek_fit_page()) return;
+  const double before = scale_.Factor();
+  scale_ = DeviceScale(mindpeek_page_ratio());
+  for (int id = 0; id < static_cast<int>(pictures_.size()); ++id) {
+    if (scale_.Factor() != before) EnlargePicture(id);
+    ShowPicture(id);
+  }
+  // Before the first screen the size is simply taken when it is drawn.
+  if (!presented_) return;
+  form_->RaiseResize(*events_);
+  Present();
+}
+
+void WebBackend::Stopped() {
+  if (closed_) return;
+  closed_ = true;
+  Listen(nullptr);
 }
 
 void WebBackend::Present() {
@@ -336,7 +522,7 @@ void WebBackend::Present() {
   if (presented_) return;
   presented_ = true;
   mindpeek_mark_first_screen();
-  mindpeek_load_pictures();
+  mindpeek_load_pictures(this);
 }
 
 void WebBackend::Close() {

@@ -1,6 +1,10 @@
 // The window, the message loop and the painting of the canvas.
 #include "forms/win32/win32_backend.h"
 
+#include <optional>
+#include <tuple>
+#include <vector>
+
 #include "forms/device_scale.h"
 #include "forms/face.h"
 #include "forms/fatal.h"
@@ -12,6 +16,8 @@ namespace forms::win32 {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"MindpeekForm";
+// Posted to the window itself when its client size changed.
+constexpr UINT kResizedMessage = WM_APP + 1;
 
 // The dots per inch of the monitor `window` is on: the program is aware of
 // each monitor's DPI (its manifest says so), so Windows draws its pixels as
@@ -29,6 +35,17 @@ int WindowDpi(HWND window) {
   const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : kLogicalDpi;
   if (screen) ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : kLogicalDpi;
+}
+
+// The side of an icon as the system asks for it, no larger than at the
+// largest desktop scale: the system's metrics follow the registry's DPI
+// whatever it says, and wine hands the X server the icon at that size in one
+// request, which at 8000 dpi (2666 pixels a side) is too large for it.
+int IconSide(int metric) {
+  constexpr int kIconSide = 32;
+  const int largest = static_cast<int>(kIconSide * DeviceScale::kLargest);
+  const int side = GetSystemMetrics(metric);
+  return side > 0 && side < largest ? side : largest;
 }
 
 int Modifiers() {
@@ -61,19 +78,97 @@ MouseButton ButtonOf(UINT message) {
 }  // namespace
 
 struct Win32Backend::Impl {
-  explicit Impl(DeviceScale& backendScale) : scale(backendScale) {}
+  Impl(DeviceScale& backendScale, Canvas*& backendTarget)
+      : scale(backendScale), target(backendTarget) {}
 
   HWND window = nullptr;
   std::unique_ptr<Canvas> canvas;
-  // The screens' logical pixels to the canvas's device pixels: the back
-  // end's own, which its drawing calls take.
+  // The screens' logical pixels to the canvas's device pixels, and the
+  // canvas the drawing calls go to: the back end's own, which its drawing
+  // calls take.
   DeviceScale& scale;
+  Canvas*& target;
+  LogicalCanvas<Canvas> Logical() const { return {*canvas, scale}; }
+  // The monitor's dots per inch, as the system last told them.
+  int dpi = kLogicalDpi;
+  // The pictures as the screens gave them and where they put them: a canvas
+  // made anew at another scale takes them again.
+  std::vector<Image> pictures;
+  std::vector<std::optional<std::tuple<int, int, bool>>> places;
   Form* form = nullptr;
   FormEvents* events = nullptr;
   bool closed = false;
   // Show was called; the window appears with the first paint after the
   // handler that called it, so it never shows unpainted.
   bool showPending = false;
+  // The client size and scale that the screen up was drawn for, once shown:
+  // when they change, the form draws it anew, between two handlers.
+  bool shown = false;
+  int drawnWidth = 0;
+  int drawnHeight = 0;
+  double drawnScale = 1;
+
+  // The monitor's scale, lowered where the window would be too small for the
+  // form's screens at it.
+  DeviceScale Fitted() {
+    const DeviceScale kept = scale;
+    const DeviceScale fitted = FitScale(DeviceScale::FromDpi(dpi), canvas->Width(),
+                                        canvas->Height(), [&](const DeviceScale& candidate) {
+                                          scale = candidate;
+                                          return events ? events->LeastClientSize() : ClientSize{};
+                                        });
+    scale = kept;
+    return fitted;
+  }
+
+  // The scale chosen again for the client size; at a new one the canvas is
+  // made anew and the pictures enlarged for it (the screen is drawn anew).
+  void Refit() {
+    const DeviceScale fitted = Fitted();
+    if (fitted.Factor() == scale.Factor()) return;
+    scale = fitted;
+    const int width = canvas->Width(), height = canvas->Height();
+    target = nullptr;
+    canvas.reset();
+    canvas = std::make_unique<Canvas>(width, height, kLogicalDpi);
+    target = canvas.get();
+    for (std::size_t id = 0; id < pictures.size(); ++id) {
+      Logical().AddPicture(pictures[id]);
+      if (const auto& place = places[id]) {
+        const auto [left, top, visible] = *place;
+        Logical().PlacePicture(static_cast<int>(id), left, top, visible);
+      }
+    }
+  }
+
+  void RememberDrawn() {
+    drawnWidth = canvas->Width();
+    drawnHeight = canvas->Height();
+    drawnScale = scale.Factor();
+  }
+
+  // Between two handlers: where the window's size or the monitor's scale
+  // changed since the screen up was drawn, it is drawn anew.
+  void RedrawIfResized() {
+    if (!shown || !form || !events || form->Ended()) return;
+    Refit();
+    if (canvas->Width() == drawnWidth && canvas->Height() == drawnHeight &&
+        scale.Factor() == drawnScale) {
+      return;
+    }
+    RememberDrawn();
+    form->RaiseResize(*events);
+  }
+
+  // The window covers the monitor it is on, as maximised; the system may have
+  // changed the monitor's size or scale under it.
+  void FollowMonitor() {
+    if (!shown) return;
+    const RECT area = MonitorArea();
+    SetWindowPos(window, nullptr, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FollowClientSize();
+  }
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -140,6 +235,22 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;  // the paint covers every pixel; erasing first would flicker
     case WM_SIZE:
       FollowClientSize();
+      // The screen is drawn anew from the loop, once the handler running now
+      // (if any) has returned: this message may have been sent from inside
+      // it, or from another thread while the loop waits, so the loop is woken.
+      if (shown) PostMessageW(window, kResizedMessage, 0, 0);
+      return 0;
+    case kResizedMessage:
+      return 0;  // the loop draws the screen anew after each message
+    case WM_DISPLAYCHANGE:
+      // A monitor's mode changed: the window takes the monitor's new size.
+      FollowMonitor();
+      return 0;
+    case WM_DPICHANGED:
+      // The monitor's scale changed, or the window came to a monitor of
+      // another: the window covers that monitor, at the scale chosen anew.
+      dpi = LOWORD(wParam) > 0 ? LOWORD(wParam) : dpi;
+      FollowMonitor();
       return 0;
     case WM_GETMINMAXINFO: {
       // Maximised means the whole monitor, task bar included, as a borderless
@@ -198,7 +309,8 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_unique<Impl>(scale_)) {
+Win32Backend::Win32Backend(const WindowOptions& options)
+    : impl_(std::make_unique<Impl>(scale_, target_)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -209,11 +321,10 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
   windowClass.lpszClassName = kWindowClass;
   if (options.iconResource != 0) {
     const wchar_t* name = MAKEINTRESOURCEW(options.iconResource);
-    windowClass.hIcon = static_cast<HICON>(LoadImageW(
-        instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    windowClass.hIconSm =
-        static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                      GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hIcon = static_cast<HICON>(
+        LoadImageW(instance, name, IMAGE_ICON, IconSide(SM_CXICON), IconSide(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageW(instance, name, IMAGE_ICON, IconSide(SM_CXSMICON), IconSide(SM_CYSMICON), 0));
   }
   if (!RegisterClassExW(&windowClass))
     Die("cannot create the window", FailedCall("RegisterClassExW").c_str());
@@ -235,7 +346,8 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
   // Where a window cannot be made, there is no display to show it on (wine
   // without an X server says "Invalid window handle": no desktop window).
   if (!impl_->window) Die("cannot open the display", FailedCall("CreateWindowExW").c_str());
-  impl_->scale = DeviceScale::FromDpi(WindowDpi(impl_->window));
+  impl_->dpi = WindowDpi(impl_->window);
+  impl_->scale = DeviceScale::FromDpi(impl_->dpi);
   impl_->FollowClientSize();
 }
 
@@ -252,7 +364,20 @@ void Win32Backend::Show() {
   SetWindowPos(impl_->window, nullptr, area.left, area.top, area.right - area.left,
                area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
   impl_->FollowClientSize();
+  impl_->Refit();
   impl_->showPending = true;
+  impl_->shown = true;
+  impl_->RememberDrawn();
+}
+
+void Win32Backend::AddPicture(const Image& image) {
+  impl_->pictures.push_back(image);
+  impl_->places.emplace_back();
+  ScaledBackend::AddPicture(image);
+}
+void Win32Backend::PlacePicture(int id, int left, int top, bool visible) {
+  impl_->places.at(static_cast<std::size_t>(id)) = std::make_tuple(left, top, visible);
+  ScaledBackend::PlacePicture(id, left, top, visible);
 }
 
 int Win32Backend::Run(Form& form, FormEvents& events) {
@@ -268,6 +393,7 @@ int Win32Backend::Run(Form& form, FormEvents& events) {
     // No TranslateMessage: keys are read as key codes, never as characters,
     // and untranslated Alt keys make no beep.
     DispatchMessageW(&message);
+    impl_->RedrawIfResized();
     if (!form.Ended()) impl_->PresentIfChanged();
   }
   return 0;

@@ -26,6 +26,9 @@ class Win32Backend final : public ScaledBackend<Canvas> {
   ~Win32Backend() override;
 
   void Show() override;
+  // The pictures are kept, for a canvas made anew at another scale.
+  void AddPicture(const Image& image) override;
+  void PlacePicture(int id, int left, int top, bool visible) override;
 
   // Raises Load, then delivers every message until the form ends or the
   // window is closed; paints the result after every handler. Returns the exit

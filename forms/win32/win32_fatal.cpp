@@ -1,7 +1,9 @@
 // How the program ends on a platform failure on Windows. A program started
 // from Explorer has no console: the one line would go nowhere and the person
 // would only see the program not start. So the line is shown in a message box
-// too, and still written to stderr for whoever gave the program one.
+// too, and still written to stderr for whoever gave the program one. Its
+// words follow Windows' display language, from the catalogue built into the
+// program (Windows has no gettext).
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "forms/fatal.h"
+#include "po/catalogue_lookup.h"
 
 namespace forms {
 namespace {
@@ -35,7 +38,58 @@ std::wstring Utf16(const std::string& utf8) {
   return wide;
 }
 
+// The catalogue's language for Windows' display language ("ru-RU"), if it
+// has one.
+const catalogue::Language* DisplayLanguage() {
+  wchar_t wide[LOCALE_NAME_MAX_LENGTH] = {};
+  if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), wide,
+                       LOCALE_NAME_MAX_LENGTH, 0) == 0) {
+    return nullptr;
+  }
+  char name[LOCALE_NAME_MAX_LENGTH] = {};
+  for (int i = 0; i + 1 < LOCALE_NAME_MAX_LENGTH && wide[i] && wide[i] < 0x80; ++i) {
+    name[i] = static_cast<char>(wide[i]);
+  }
+  return catalogue::LanguageNamed(name);
+}
+
 }  // namespace
+
+// A Windows program of the desktop has no console of its own. Its answer goes
+// where its output was sent (a pipe, a file), else to the console it was
+// started from, else, started from Explorer or a shortcut, into a message box,
+// the only place a person would see it.
+bool Show(std::string_view text, Stream stream) {
+  HANDLE handle = GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (!handle || handle == INVALID_HANDLE_VALUE || GetFileType(handle) == FILE_TYPE_UNKNOWN) {
+    handle = nullptr;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+      handle = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) handle = nullptr;
+    }
+  }
+  const std::string utf8(text);
+  if (!handle) {
+    const UINT icon = stream == Stream::kOutput ? MB_ICONINFORMATION : MB_ICONERROR;
+    MessageBoxW(nullptr, Utf16(utf8).c_str(), L"Mindpeek", MB_OK | icon | MB_SETFOREGROUND);
+    return true;
+  }
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    // A console shows UTF-16 as it is, and UTF-8 bytes only in its own code page.
+    const std::wstring wide = Utf16(utf8);
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+           0;
+  }
+  return WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
+         written == utf8.size();
+}
+
+const char* Translated(const char* english) {
+  static const catalogue::Language* const language = DisplayLanguage();
+  return catalogue::Find(language, english);
+}
 
 void Die(const char* what, const char* why) {
   // The box's modal loop still repaints the window behind it; should that fail
@@ -44,7 +98,7 @@ void Die(const char* what, const char* why) {
   if (dying) std::_Exit(1);
   dying = true;
 
-  const std::string line = std::string("mindpeek: ") + what + ": " + why;
+  const std::string line = std::string("mindpeek: ") + Translated(what) + ": " + Translated(why);
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 

@@ -16,6 +16,16 @@ namespace {
 using forms::Op;
 using screens::ScreenState;
 
+// What lands on the surface, in order; pictures are compared by where they
+// end up.
+std::vector<std::string> Drawn(const std::vector<Op>& ops) {
+  std::vector<std::string> drawn;
+  for (const Op& op : ops) {
+    if (op.kind != Op::Kind::kPlacePicture) drawn.push_back(forms::Describe(op));
+  }
+  return drawn;
+}
+
 std::array<forms::Image, 3> Pictures() {
   std::array<forms::Image, 3> pictures;
   constexpr int kSide = assets::kPictureSide;
@@ -26,7 +36,8 @@ std::array<forms::Image, 3> Pictures() {
 
 // One window with frmMain on it, as the program makes it.
 struct Rig {
-  Rig() : backend(1280, 800), form(backend), random(7), frmMain(form, random, Pictures()) {}
+  Rig(double width = 1280, double height = 800)
+      : backend(width, height), form(backend), random(7), frmMain(form, random, Pictures()) {}
 
   void Load() { form.RaiseLoad(frmMain); }
   void Key(std::int16_t code, int shift = 0) { form.RaiseKeyDown(frmMain, code, shift); }
@@ -182,6 +193,123 @@ TEST_F(FrmMainTest, TheRevealShowsTheMagicSymbolOfTheTable) {
   for (const Op& op : backend.Ops())
     shown |= op.kind == Op::Kind::kText && op.points == 72 && op.text == magic;
   EXPECT_TRUE(shown);
+}
+
+// A size change on each screen draws that screen again as it would be drawn
+// on a window of the new size, and nothing else: no value is taken, no mark
+// made or lost, the state stays.
+TEST(FrmMain, AResizeRedrawsTheScreenThatIsUpForTheNewSize) {
+  enum class Up { kIntro, kTableAfterNoClick, kTableAfterOneClick, kTableAfterTwoClicks, kReveal };
+  struct Case {
+    const char* what;
+    Up up;
+    double width, height;
+  };
+  const Case cases[] = {
+      {"intro, smaller", Up::kIntro, 1024, 768},
+      {"intro, larger", Up::kIntro, 1920, 1080},
+      {"intro, the same size", Up::kIntro, 1280, 800},
+      {"table, smaller", Up::kTableAfterNoClick, 1024, 768},
+      {"table after a click, smaller", Up::kTableAfterOneClick, 1024, 768},
+      {"table after a click, larger", Up::kTableAfterOneClick, 1920, 1080},
+      {"table after two clicks, odd size", Up::kTableAfterTwoClicks, 1367, 769},
+      {"reveal, smaller", Up::kReveal, 1024, 768},
+      {"reveal, larger", Up::kReveal, 2560, 1600},
+  };
+  // Reaches the screen; the log then holds what drew that screen last.
+  const auto reach = [](Rig& rig, Up up) {
+    if (up == Up::kIntro) {
+      rig.Load();
+      return;
+    }
+    rig.Load();
+    if (up != Up::kReveal) rig.backend.ClearLog();
+    rig.Key(13);
+    if (up == Up::kTableAfterNoClick) return;
+    if (up == Up::kReveal) {
+      rig.Click(0);
+      rig.Click(1);
+      rig.backend.ClearLog();
+      rig.Click(2);
+      return;
+    }
+    rig.Click(1);
+    if (up == Up::kTableAfterTwoClicks) rig.Click(2);
+  };
+  for (const Case& c : cases) {
+    // The same run on a window that had the new size from the start; its
+    // intro was drawn on the empty surface, where a resize clears first.
+    Rig reference(c.width, c.height);
+    reach(reference, c.up);
+    std::vector<std::string> expected = Drawn(reference.backend.Ops());
+    if (c.up == Up::kIntro) expected.insert(expected.begin(), "clear rgb(0,0,0)");
+
+    Rig rig;
+    reach(rig, c.up);
+    const screens::TrickState before = rig.frmMain.State();
+    const std::size_t taken = rig.random.Taken();
+    rig.backend.ClearLog();
+    rig.backend.SetClientSize(c.width, c.height);
+    rig.form.RaiseResize(rig.frmMain);
+
+    EXPECT_EQ(Drawn(rig.backend.Ops()), expected) << c.what;
+    for (int i = 0; i < 3; ++i) {
+      const forms::PictureBox& want = *reference.frmMain.PicSq()[static_cast<size_t>(i)];
+      const forms::PictureBox& got = *rig.frmMain.PicSq()[static_cast<size_t>(i)];
+      EXPECT_EQ(got.Visible(), want.Visible()) << c.what << ": picture " << i;
+      if (!want.Visible()) continue;  // where a hidden one stands is never seen
+      EXPECT_EQ(got.Left(), want.Left()) << c.what << ": picture " << i;
+      EXPECT_EQ(got.Top(), want.Top()) << c.what << ": picture " << i;
+    }
+    const screens::TrickState& after = rig.frmMain.State();
+    EXPECT_EQ(after.screenState, before.screenState) << c.what;
+    EXPECT_EQ(after.clicked, before.clicked) << c.what;
+    EXPECT_EQ(after.magicSymbol, before.magicSymbol) << c.what;
+    for (int n = 0; n < 100; ++n) {
+      EXPECT_EQ(after.symbolTable.At(n / 10, n % 10).number,
+                before.symbolTable.At(n / 10, n % 10).number)
+          << c.what;
+    }
+    EXPECT_EQ(rig.random.Taken(), taken) << c.what << ": values taken";
+    EXPECT_FALSE(rig.form.Ended()) << c.what;
+  }
+}
+
+// The marks made before the change still count: the clicks that remain, at
+// the pictures' new places, reveal the letter of the same table.
+TEST_F(FrmMainTest, TheRoundGoesOnAfterAResize) {
+  ReachState(ScreenState::kTable);
+  Click(0);
+  const std::string magic = frmMain.State().magicSymbol;
+  backend.SetClientSize(1920, 1080);
+  form.RaiseResize(frmMain);
+  EXPECT_EQ(frmMain.PicSq()[2]->Left(), 1920 - 126 - 16);
+  Click(2);
+  EXPECT_EQ(State(), ScreenState::kTable);
+  Click(1);
+  ASSERT_EQ(State(), ScreenState::kReveal);
+  EXPECT_EQ(frmMain.State().magicSymbol, magic);
+  Key(13);
+  EXPECT_EQ(State(), ScreenState::kTable);
+  EXPECT_EQ(frmMain.State().clicked, (std::array<bool, 3>{}));
+}
+
+TEST_F(FrmMainTest, NoResizeIsHandledBeforeLoadOrAfterEscape) {
+  form.RaiseResize(frmMain);
+  EXPECT_TRUE(backend.Ops().empty());
+  Load();
+  Key(27);
+  backend.ClearLog();
+  form.RaiseResize(frmMain);
+  EXPECT_TRUE(backend.Ops().empty());
+}
+
+TEST_F(FrmMainTest, TheLeastSizeIsTheScreensOwnAndLeavesTheIntroAsItWouldBe) {
+  // The recording back end's face: 14 points are 14 px a character.
+  const forms::ClientSize least = frmMain.LeastClientSize();
+  EXPECT_EQ(least.width, 99 * 14);
+  Load();
+  EXPECT_EQ(backend.Ops().front().points, 8.25) << "the intro's credit no longer at 8.25 points";
 }
 
 }  // namespace

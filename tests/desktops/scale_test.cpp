@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/e2e/fit_round.h"
 #include "tests/e2e/scale_round.h"
 #include "tests/support/real_desktops.h"
 #include "tests/support/screen_reading.h"
@@ -19,31 +20,30 @@ namespace e2e {
 namespace {
 
 // Where the pointer waits while the screen is read, in the bottom right-hand
-// corner of the screen at scale s, where no screen of the program's draws:
-// room for the whole pointer as a compositor draws it at that scale, its
-// outline reaching a little above and left of its tip.
-Rect PointerCorner(int s) {
-  return Rect{(kScreenWidth - 48) * s, (kScreenHeight - 48) * s, 48 * s, 48 * s};
+// corner of a screen of width x height at scale s, where no screen of the
+// program's draws: room for the whole pointer as a compositor draws it at
+// that scale, its outline reaching a little above and left of its tip.
+Rect PointerCorner(int width, int height, int s) {
+  return Rect{width - 48 * s, height - 48 * s, 48 * s, 48 * s};
 }
 
-void Park(XServer& server, int s) {
-  const Rect corner = PointerCorner(s);
+void Park(XServer& server, const Rect& corner, int s) {
   server.MovePointer(corner.x + 8 * s, corner.y + 8 * s);
 }
 
 class CompositorAtScale final : public ScaledDesktop {
  public:
-  CompositorAtScale(Kind kind, bool drawsPointer, int s)
+  // An output of width x height device pixels at the compositor's scale s.
+  CompositorAtScale(Kind kind, bool drawsPointer, int width, int height, int s)
       : drawsPointer_(drawsPointer),
-        session_(ServerOptions{.width = kScreenWidth * s, .height = kScreenHeight * s},
-                 [&](XServer& server) {
-                   auto desktop = std::make_unique<RealDesktop>(
-                       server, kind, Route::kWayland, 1, MINDPEEK_DESKTOP_PROGRAM,
-                       Output{kScreenWidth * s, kScreenHeight * s, s});
-                   Park(server, s);
-                   return desktop;
-                 }),
-        corner_(PointerCorner(s)) {}
+        scale_(s),
+        corner_(PointerCorner(width, height, s)),
+        session_(ServerOptions{.width = width, .height = height}, [&](XServer& server) {
+          auto desktop = std::make_unique<RealDesktop>(
+              server, kind, Route::kWayland, 1, MINDPEEK_DESKTOP_PROGRAM, Output{width, height, s});
+          Park(server, corner_, s);
+          return desktop;
+        }) {}
 
   Rect Screen() const override { return session_.Screen(); }
 
@@ -75,7 +75,7 @@ class CompositorAtScale final : public ScaledDesktop {
                  "the pointer drawn there", {&session_.Prog()}, milliseconds(5000));
     }
     session_.Click(x, y);
-    Park(session_.Server(), Screen().w / kScreenWidth);
+    Park(session_.Server(), corner_, scale_);
     // Until it is drawn there, the compositor's frames may still show it over
     // the picture, and pass for the program's next screen.
     if (drawsPointer_) {
@@ -127,13 +127,15 @@ class CompositorAtScale final : public ScaledDesktop {
   }
 
   bool drawsPointer_;
-  Session session_;
+  int scale_;
   Rect corner_;
+  Session session_;
 };
 
 ScaleCase OnCompositor(const char* name, Kind kind, bool drawsPointer, int s) {
   return {name, s, [kind, drawsPointer](int scale) {
-            return std::make_unique<CompositorAtScale>(kind, drawsPointer, scale);
+            return std::make_unique<CompositorAtScale>(kind, drawsPointer, kScreenWidth * scale,
+                                                       kScreenHeight * scale, scale);
           }};
 }
 
@@ -144,6 +146,15 @@ INSTANTIATE_TEST_SUITE_P(Wayland, DesktopScale,
                                          OnCompositor("MutterScale2", Kind::kMutterWayland, true,
                                                       2)),
                          testing_support::CaseName());
+
+// A laptop's 1920 x 1080 at scale 2: 960 x 540 logical pixels would cut the
+// table, so the program lowers its scale.
+INSTANTIATE_TEST_SUITE_P(
+    Wayland, Fit,
+    testing::Values(FitCase{
+        "SwayScale2On1920x1080", forms::DeviceScale(2), 1920, 1080,
+        [] { return std::make_unique<CompositorAtScale>(Kind::kSway, false, 1920, 1080, 2); }}),
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

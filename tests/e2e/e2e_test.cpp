@@ -66,15 +66,6 @@ double CheckCentredLine(const Rect& ink, const Glyphs::Text& text, const std::st
   return ink.y - text.ink.area.y;
 }
 
-// The ink of each run of rows of `area` that holds any.
-std::vector<Rect> InkLines(const Shot& shot, const Rect& area) {
-  std::vector<Rect> lines;
-  for (const auto& [top, bottom] : InkRows(shot, area)) {
-    lines.push_back(NonBlackBounds(shot, Rect{area.x, top, area.w, bottom - top}));
-  }
-  return lines;
-}
-
 // The number 00 to 99 each once, the magic letter at every multiple of 9 and
 // nowhere else in either case, in light colours.
 void CheckTable(const TableReading& table, const std::string& magic) {

@@ -41,38 +41,6 @@ Shot Enlarged(const Shot& shot, int by) {
   return enlarged;
 }
 
-// How wide the edges of a text are: along every row of `area`, the pixels
-// strictly between the last dark one (below a quarter of the brightest) and
-// the next bright one (above three quarters), or the other way round; their
-// mean count over all such crossings. A text drawn at its size has edges
-// about one pixel wide whatever the size; the same text enlarged by 2 has
-// edges twice as wide.
-double EdgeWidth(const Shot& shot, const Rect& area) {
-  int brightest = 0;
-  for (int y = area.y; y < area.Bottom(); ++y) {
-    for (int x = area.x; x < area.Right(); ++x) {
-      brightest = std::max(brightest, Brightness(shot.At(x, y)));
-    }
-  }
-  long crossings = 0, between = 0;
-  for (int y = area.y; y < area.Bottom(); ++y) {
-    int last = -1;  // where the last dark (-) or bright (+) pixel was, and which
-    bool lastBright = false;
-    for (int x = area.x; x < area.Right(); ++x) {
-      const int b = Brightness(shot.At(x, y));
-      const bool dark = 4 * b<brightest, bright = 4 * b> 3 * brightest;
-      if (!dark && !bright) continue;
-      if (last >= 0 && bright != lastBright) {
-        ++crossings;
-        between += x - last - 1;
-      }
-      last = x;
-      lastBright = bright;
-    }
-  }
-  return crossings ? static_cast<double>(between) / static_cast<double>(crossings) : 0;
-}
-
 // The trick at one scale, logical sizes in, device pixels out.
 class ScaledScreen {
  public:
@@ -107,15 +75,6 @@ class ScaledScreen {
   int s_;
   Glyphs& glyphs_;
 };
-
-// The ink of each run of rows of `area` that holds any.
-std::vector<Rect> InkLines(const Shot& shot, const Rect& area) {
-  std::vector<Rect> lines;
-  for (const auto& [top, bottom] : InkRows(shot, area)) {
-    lines.push_back(NonBlackBounds(shot, Rect{area.x, top, area.w, bottom - top}));
-  }
-  return lines;
-}
 
 // Each teleporter at s times its logical place, as its artwork with every
 // pixel an s x s square, on black around it.

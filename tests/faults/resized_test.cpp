@@ -1,12 +1,15 @@
-// The window resized while running: what is shown stays as drawn, and the
-// next screen is laid out for the new size.
+// The window resized while running, as a window manager resizes it: the
+// screen that is up is drawn anew for the window's new size, and the round
+// goes on.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
+#include "tests/e2e/mode_change.h"
 #include "tests/faults/faults.h"
 #include "tests/support/played.h"
 #include "tests/support/screen_reading.h"
@@ -17,10 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The window resized while running. (Xvfb's RandR offers one fixed mode and
-// refuses a new screen size, so the window itself is resized, as a window
-// manager does for a maximised window when the screen changes.)
-
 class Resized : public testing::Test {
  protected:
   void Resize(int w, int h) {
@@ -28,31 +27,26 @@ class Resized : public testing::Test {
                   static_cast<unsigned>(h));
     XSync(session_.X(), False);
   }
-  // The screen once the program has handled everything sent so far, in a
-  // window of w x h: the probe that tells so must land on the window, not on
-  // the root around it.
+  // The window's part of the screen once the program has handled everything
+  // sent so far: the probe that tells so must land on the window, not on the
+  // root around it.
   Shot SettleIn(const Shot& current, int w, int h) {
-    return session_.Settle(
-        Crop(current, Rect{0, 0, std::min(w, current.area.w), std::min(h, current.area.h)}));
+    return Crop(session_.Settle(Crop(
+                    current, Rect{0, 0, std::min(w, current.area.w), std::min(h, current.area.h)})),
+                Rect{0, 0, w, h});
   }
-  // The screen once the window is w x h and the program has handled that.
-  Shot AtSize(int w, int h, const Shot& current) {
-    EXPECT_EQ(session_.Geometry(session_.ProgramWindow()), (Rect{0, 0, w, h}));
-    return SettleIn(current, w, h);
-  }
-  // What lies inside the window's w x h is the old screen, cut or with black
-  // added.
-  void ExpectKept(const Shot& before, const Shot& after, int w, int h) {
-    const int keptW = std::min(w, before.area.w), keptH = std::min(h, before.area.h);
-    const Rect kept{0, 0, keptW, keptH};
-    EXPECT_EQ(Describe(Compare(Crop(before, kept), Crop(after, kept))), "identical")
-        << "the screen was not kept as drawn";
-    if (w > keptW) {
-      EXPECT_EQ(NonBlackBounds(after, Rect{keptW, 0, w - keptW, h}).w, 0) << "new area not black";
-    }
-    if (h > keptH) {
-      EXPECT_EQ(NonBlackBounds(after, Rect{0, keptH, w, h - keptH}).w, 0) << "new area not black";
-    }
+  // Resized from `from` to `to` with `screen` up: drawn anew for the new size.
+  Shot ResizedFrom(const Shot& before, Screen screen, const Rect& from, const Rect& to) {
+    Resize(to.w, to.h);
+    const Shot after = session_.WaitForScreen(
+        [&](const Shot& shot) {
+          return session_.Geometry(session_.ProgramWindow()) == to &&
+                 DrawnAnew(before, Crop(shot, to), screen, from, to);
+        },
+        "the screen drawn anew for " + std::to_string(to.w) + " x " + std::to_string(to.h));
+    const Shot settled = SettleIn(after, to.w, to.h);
+    ExpectDrawnAnew(before, settled, screen, from, to, "after the resize");
+    return settled;
   }
   // The grid grey frame is centred in a window of w x h.
   void ExpectTableCentredIn(const Shot& table, int w, int h) {
@@ -65,31 +59,29 @@ class Resized : public testing::Test {
         << "the pictures are not placed for " << w << " x " << h;
   }
 
+  static constexpr Rect kWhole{0, 0, kScreenWidth, kScreenHeight};
+  // Smaller, yet large enough for every screen to show all of its texts.
+  static constexpr Rect kSmaller{0, 0, 1100, 790};
   Session session_;
 };
 
-TEST_F(Resized, TheScreenStaysAndTheNextIsLaidOutForTheNewSize) {
-  constexpr int kSmallW = 1024, kSmallH = 640;
+TEST_F(Resized, TheScreenUpIsDrawnAnewAndTheNextIsLaidOutForTheNewSize) {
   const Shot intro = PlayTo(session_, Screen::kIntro);
 
-  // Smaller on the intro: the intro stays as drawn, cut at the new edges.
-  Resize(kSmallW, kSmallH);
-  const Shot smallIntro = AtSize(kSmallW, kSmallH, intro);
-  ExpectKept(intro, smallIntro, kSmallW, kSmallH);
+  // Smaller on the intro: the intro drawn anew, centred in the new size.
+  const Shot smallIntro = ResizedFrom(intro, Screen::kIntro, kWhole, kSmaller);
 
   // The table that follows fits the smaller window, and its pictures count.
   session_.Key(XK_Return);
-  const Shot table = SettleIn(smallIntro, kSmallW, kSmallH);
-  ExpectTableCentredIn(table, kSmallW, kSmallH);
-  for (int i = 0; i < 3; ++i) ClickPicture(session_, i, kSmallW, kSmallH);
-  const Shot reveal = SettleIn(table, kSmallW, kSmallH);
-  EXPECT_TRUE(OnlyGreys(reveal, Rect{0, 0, kSmallW, kSmallH})) << "no reveal";
+  const Shot table = SettleIn(smallIntro, kSmaller.w, kSmaller.h);
+  ExpectTableCentredIn(table, kSmaller.w, kSmaller.h);
+  for (int i = 0; i < 3; ++i) ClickPicture(session_, i, kSmaller.w, kSmaller.h);
+  const Shot reveal = SettleIn(table, kSmaller.w, kSmaller.h);
+  ASSERT_TRUE(OnlyGreys(reveal, reveal.area)) << "no reveal";
 
-  // Larger again on the reveal: the reveal stays, the new area is black, and
-  // the next table fills the whole screen.
-  Resize(kScreenWidth, kScreenHeight);
-  const Shot bigReveal = AtSize(kScreenWidth, kScreenHeight, reveal);
-  ExpectKept(Crop(reveal, Rect{0, 0, kSmallW, kSmallH}), bigReveal, kScreenWidth, kScreenHeight);
+  // Larger again on the reveal: the reveal drawn anew for the whole screen,
+  // and so is the next table.
+  const Shot bigReveal = ResizedFrom(reveal, Screen::kReveal, kSmaller, kWhole);
   session_.Key(XK_Return);
   ExpectTableCentredIn(session_.Settle(bigReveal), kScreenWidth, kScreenHeight);
 
@@ -98,15 +90,20 @@ TEST_F(Resized, TheScreenStaysAndTheNextIsLaidOutForTheNewSize) {
   EXPECT_EQ(session_.Prog().Stderr(), "");
 }
 
-// Resized under the table: it stays as drawn; pictures cut off by the new
-// edge stay where they were, the program goes on and Escape still ends it.
-TEST_F(Resized, TheTableStaysAsDrawn) {
-  const Shot table = PlayTo(session_, Screen::kTable);
-  Resize(900, 600);
-  ExpectKept(table, AtSize(900, 600, table), 900, 600);
-  EXPECT_TRUE(ShowsPicture(session_.Grab(), 0, TeleporterPlace(0)));
+// Resized under the table after a click: the same cells in the same colours,
+// the pictures at their new places, and the mark made before still counts.
+TEST_F(Resized, TheTableIsDrawnAnewAndItsMarksStay) {
+  Shot table = PlayTo(session_, Screen::kTable);
+  ClickPicture(session_, 0, kScreenWidth, kScreenHeight);
+  table = session_.Settle(table);
+  table = ResizedFrom(table, Screen::kTable, kWhole, kSmaller);
+  ClickPicture(session_, 1, kSmaller.w, kSmaller.h);
+  ClickPicture(session_, 2, kSmaller.w, kSmaller.h);
+  EXPECT_TRUE(OnlyGreys(SettleIn(table, kSmaller.w, kSmaller.h), kSmaller))
+      << "the mark made before the resize was lost";
   session_.Key(XK_Escape);
   EXPECT_EQ(session_.Prog().WaitExit(1000ms), 0);
+  EXPECT_EQ(session_.Prog().Stderr(), "");
 }
 
 }  // namespace

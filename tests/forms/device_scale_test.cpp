@@ -42,6 +42,56 @@ TEST(DeviceScale, ADesktopsDpiIsItsScaleAndNonsenseIsScaleOne) {
   }
 }
 
+// The desktop's scale, lowered so that the screen holds the layout's least
+// size (here 1090 x 777 logical pixels at every scale), never below 1.
+TEST(FitScale, TheDesktopsScaleUnlessTheScreenIsTooSmallForTheLayoutButNeverBelowOne) {
+  struct Case {
+    double desktop;
+    double deviceWidth, deviceHeight;
+    double factor;
+  };
+  const Case cases[] = {
+      {1.5, 1920, 1080, 1080.0 / 777},  // 1280 x 720 would cut the table
+      {2, 1920, 1080, 1080.0 / 777},
+      {2, 2560, 1600, 2},  // 1280 x 800 holds it
+      {2, 2880, 1800, 2},
+      {1.25, 1366, 768, 1},              // too low even at 1: kept at 1
+      {8, 1280, 800, 800.0 / 777},       // a desktop's absurd DPI, held at 8
+      {1.5, 1500, 4000, 1500.0 / 1090},  // a portrait screen: its width decides
+      {1, 800, 600, 1},                  // at 1 the screen keeps its overlap
+      {0.75, 1920, 1080, 0.75},          // a desktop's scale below 1 is its own
+      {1.25, 1920, 1080, 1.25},
+  };
+  for (const Case& c : cases) {
+    const DeviceScale fitted = forms::FitScale(DeviceScale(c.desktop), c.deviceWidth,
+                                               c.deviceHeight, [](const DeviceScale&) {
+                                                 return forms::ClientSize{1090, 777};
+                                               });
+    EXPECT_DOUBLE_EQ(fitted.Factor(), c.factor)
+        << "scale " << c.desktop << " on " << c.deviceWidth << " x " << c.deviceHeight;
+  }
+  const DeviceScale unneeded = forms::FitScale(
+      DeviceScale(2), 100, 100, [](const DeviceScale&) { return forms::ClientSize{}; });
+  EXPECT_EQ(unneeded.Factor(), 2) << "a form that needs no size keeps the desktop's scale";
+}
+
+// A face whose extents grow as it is rasterised smaller: the scale chosen is
+// one at which what was measured at that very scale fits.
+TEST(FitScale, TheLeastSizeIsMeasuredAgainAtTheLowerScale) {
+  std::vector<double> asked;
+  const auto leastAt = [&](const DeviceScale& scale) {
+    asked.push_back(scale.Factor());
+    return forms::ClientSize{1000 + 100 / scale.Factor(), 700};
+  };
+  const DeviceScale fitted = forms::FitScale(DeviceScale(2), 1920, 1400, leastAt);
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_EQ(asked.front(), 2);
+  EXPECT_EQ(asked.back(), fitted.Factor()) << "the scale chosen was never measured";
+  EXPECT_LT(fitted.Factor(), 2);
+  EXPECT_LE(fitted.Factor() * (1000 + 100 / fitted.Factor()), 1920);
+  EXPECT_GT(fitted.Factor(), 1.81) << "far below the 1.82 that fits";
+}
+
 TEST(DeviceScale, PositionsAndSizesAreScaledAndRoundedEachOnItsOwn) {
   struct Case {
     double factor;

@@ -32,7 +32,7 @@ program="$root/usr/games/mindpeek"
 file -b "$program" | grep -q '^ELF .*, stripped' || fail "program: $(file -b "$program")"
 id=$(echo "$app_id" | sed 's/\./\\./g')
 unexpected=$(cd "$root" && find . -type f | grep -Ev \
-  "^\./usr/(games/mindpeek|share/(applications/$id\.desktop|metainfo/$id\.metainfo\.xml|icons/hicolor/[0-9]+x[0-9]+/apps/mindpeek\.png|man/man6/mindpeek\.6\.gz|doc/mindpeek/(copyright|changelog\.gz)))\$" ||
+  "^\./usr/(games/mindpeek|share/(applications/$id\.desktop|metainfo/$id\.metainfo\.xml|icons/hicolor/[0-9]+x[0-9]+/apps/mindpeek\.png|man/man6/mindpeek\.6\.gz|doc/mindpeek/(copyright|changelog\.gz)|locale/[a-z]+/LC_MESSAGES/mindpeek\.mo))\$" ||
   true)
 [ -z "$unexpected" ] || fail "files nobody asked for: $unexpected"
 
@@ -43,15 +43,16 @@ entry="$root/usr/share/applications/$app_id.desktop"
 if [ -f "$entry" ]; then
   report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"
   [ -z "$report" ] || fail "desktop-file-validate: $report"
-  for line in "Type=Application" "Name=Mindpeek" "Exec=mindpeek" "Icon=mindpeek" \
+  # Exec names the program by its whole path: /usr/games is not on every
+  # PATH that starts menu entries (root's, for one).
+  for line in "Type=Application" "Name=Mindpeek" "Exec=/usr/games/mindpeek" "Icon=mindpeek" \
     "Categories=Game;" "Terminal=false" "StartupWMClass=mindpeek"; do
     grep -qx "$line" "$entry" || fail "desktop entry lacks $line"
   done
   # Cyrillic letters are two bytes in UTF-8, the first 0xD0 or 0xD1.
   LC_ALL=C grep -q "^Comment=.*[$(printf '\320\321')]" "$entry" || fail "no Russian Comment"
   command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
-  [ -x "$root/usr/games/$command" ] || [ -x "$root/usr/bin/$command" ] ||
-    fail "Exec names '$command', which the package does not install"
+  [ -x "$root$command" ] || fail "Exec names '$command', which the package does not install"
 else
   fail "no usr/share/applications/$app_id.desktop"
 fi
@@ -61,6 +62,17 @@ for size in 16 22 24 32 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/mindpeek.png"
   file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" ||
     fail "${size}x$size icon: $(file -b "$icon" 2>&1)"
+done
+
+# The messages in each language of the catalogue, where gettext looks for
+# them, and readable by it.
+for language in $(grep -v '^#' "$(dirname "$0")/../../po/LINGUAS"); do
+  mo="$root/usr/share/locale/$language/LC_MESSAGES/mindpeek.mo"
+  if [ -f "$mo" ]; then
+    msgunfmt "$mo" >/dev/null 2>&1 || fail "$language messages: msgunfmt cannot read $mo"
+  else
+    fail "no usr/share/locale/$language/LC_MESSAGES/mindpeek.mo"
+  fi
 done
 
 # The documents every Debian package carries, and a manual page.

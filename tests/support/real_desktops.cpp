@@ -288,6 +288,16 @@ void RealDesktop::AwaitFocusedOutput(const std::string& output) {
       "sway's focus on " + output, Alive());
 }
 
+// Sway gives its output another mode, as its output command does when a
+// person picks one: on the X11 back end its window takes that size.
+void RealDesktop::SetOutputMode(int width, int height) {
+  Program set(user_.Run("swaymsg output X11-1 resolution " + std::to_string(width) + "x" +
+                            std::to_string(height) + " 1>&2",
+                        {"SWAYSOCK=" + session_.at("SWAYSOCK")}),
+              server_.Name());
+  if (set.WaitExit(5000ms) != 0) Fail("sway took no new mode: " + set.Stderr());
+}
+
 // `binary` (another program, e.g. a yardstick) installed for the user, and
 // the command that runs it on this desktop as ProgramCommand runs the
 // program.

@@ -98,10 +98,12 @@ class User {
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "SWAYSOCK", "I3SOCK",
                              "SDL_VIDEODRIVER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
                              "XDG_CONFIG_HOME", "GDK_BACKEND", "WAYLAND_SOCKET"}) {
-      line += std::string(" -u ") + name;
+      line += " -u ";
+      line += name;
     }
     // Appended piece by piece: GCC 12 at -O3 warns falsely of overlapping
-    // copies where a literal is put before a temporary (its bug 105329).
+    // copies where a literal is put before a temporary string (its bug
+    // 105329).
     line += " HOME=";
     line += ShellQuoted(Home().string());
     line += " XDG_RUNTIME_DIR=";
@@ -110,7 +112,8 @@ class User {
       line += ' ';
       line += ShellQuoted(entry);
     }
-    return line + " " + command;
+    line += ' ';
+    return line + command;
   }
 
  private:
@@ -174,6 +177,10 @@ class RealDesktop final : public Desktop {
 
   // Sway has moved its focus to the output named so, following the pointer.
   void AwaitFocusedOutput(const std::string& output);
+
+  // Sway gives its output another mode, as its output command does when a
+  // person picks one: on the X11 back end its window takes that size.
+  void SetOutputMode(int width, int height);
 
   // `binary` (another program, e.g. a yardstick) installed for the user, and
   // the command that runs it on this desktop as ProgramCommand runs the

@@ -15,9 +15,10 @@ namespace e2e {
 namespace {
 
 // Where texts are drawn on the off-screen canvas: room for the bearings of a
-// 72-point letter on every side, at scale 1.
+// 72-point letter on every side, at scale 1, and for the widest text, the
+// second instruction (99 characters at 14 points, about 1100 pixels).
 constexpr int kMargin = 100;
-constexpr int kCanvasWidth = 1100;
+constexpr int kCanvasWidth = 1400;
 constexpr int kCanvasHeight = 320;
 
 // Pixels of `b`, placed (dx, dy) from `a`'s top-left corner, that differ from
@@ -302,6 +303,43 @@ Rect TeleporterPlace(int index, int w, int h) {
 void ClickPicture(Session& session, int index, int w, int h) {
   const Rect place = TeleporterPlace(index, w, h);
   session.Click(place.x + place.w / 2, place.y + place.h / 2);
+}
+
+std::vector<Rect> InkLines(const Shot& shot, const Rect& area) {
+  std::vector<Rect> lines;
+  for (const auto& [top, bottom] : InkRows(shot, area)) {
+    lines.push_back(NonBlackBounds(shot, Rect{area.x, top, area.w, bottom - top}));
+  }
+  return lines;
+}
+
+// Along every row of `area`, the pixels strictly between the last dark one
+// (below a quarter of the brightest) and the next bright one (above three
+// quarters), or the other way round; their mean count over all crossings.
+double EdgeWidth(const Shot& shot, const Rect& area) {
+  int brightest = 0;
+  for (int y = area.y; y < area.Bottom(); ++y) {
+    for (int x = area.x; x < area.Right(); ++x) {
+      brightest = std::max(brightest, Brightness(shot.At(x, y)));
+    }
+  }
+  long crossings = 0, between = 0;
+  for (int y = area.y; y < area.Bottom(); ++y) {
+    int last = -1;  // where the last dark (-) or bright (+) pixel was, and which
+    bool lastBright = false;
+    for (int x = area.x; x < area.Right(); ++x) {
+      const int b = Brightness(shot.At(x, y));
+      const bool dark = 4 * b<brightest, bright = 4 * b> 3 * brightest;
+      if (!dark && !bright) continue;
+      if (last >= 0 && bright != lastBright) {
+        ++crossings;
+        between += x - last - 1;
+      }
+      last = x;
+      lastBright = bright;
+    }
+  }
+  return crossings ? static_cast<double>(between) / static_cast<double>(crossings) : 0;
 }
 
 }  // namespace e2e

@@ -47,6 +47,14 @@ Rect NonBlackBounds(const Shot& shot, const Rect& area);
 
 // Runs of rows [top, bottom) of `area` that hold a pixel that is not black.
 std::vector<std::pair<int, int>> InkRows(const Shot& shot, const Rect& area);
+// The ink of each run of rows of `area` that holds any: one rectangle a line
+// of text.
+std::vector<Rect> InkLines(const Shot& shot, const Rect& area);
+
+// How wide the edges of a text are, in pixels: a text drawn at its size has
+// edges about one pixel wide whatever the size; the same text enlarged by 2
+// has edges twice as wide.
+double EdgeWidth(const Shot& shot, const Rect& area);
 
 // Texts drawn off-screen, white on black, by the program's own text back end:
 // what a cell, a line or the revealed letter must look like. On a desktop at

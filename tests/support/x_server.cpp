@@ -147,8 +147,16 @@ XServer::XServer(const ServerOptions& options) {
 }
 
 Rect XServer::Screen() const {
-  const int screen = DefaultScreen(display_);
-  return Rect{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+  // Asked of the server: Xlib's own figures keep the size the screen had when
+  // the connection was made, whatever mode the monitor has taken since.
+  Window root = None;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &width, &height, &border,
+                    &depth)) {
+    Fail("cannot ask the X server for the screen's size");
+  }
+  return Rect{0, 0, static_cast<int>(width), static_cast<int>(height)};
 }
 
 XServer::~XServer() {

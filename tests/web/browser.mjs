@@ -1,59 +1,31 @@
-// Debian's Chromium, headless, driven by playwright-core: the browser comes
-// from PATH, never from a download.
+// What every browser test file starts from: the built site (SITE_DIR,
+// scripts/web-build.sh) served from 127.0.0.1, and one suite of tests per
+// engine of engines.mjs, each with its own browser.
 import assert from 'node:assert/strict';
-import { accessSync, constants } from 'node:fs';
-import { delimiter, join } from 'node:path';
-import { after, before } from 'node:test';
-import { chromium } from 'playwright-core';
+import { after, before, describe } from 'node:test';
 
+import { engines } from './engines.mjs';
 import { serve } from './static_server.mjs';
 
-function onPath(name) {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    const file = join(dir, name);
-    try {
-      accessSync(file, constants.X_OK);
-      return file;
-    } catch {}
-  }
-  throw new Error(`${name} is not on PATH (install the chromium package)`);
-}
-
-function options(fontconfig) {
-  const args = ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'];
-  // Chromium refuses to start its sandbox as root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const env = fontconfig ? { ...process.env, FONTCONFIG_FILE: fontconfig } : undefined;
-  return { executablePath: onPath('chromium'), headless: true, args, env };
-}
-
-// `fontconfig`, if given, is a fontconfig file that the browser reads in place
-// of the machine's own: the fonts it names are the only ones it has.
-export async function launch({ fontconfig } = {}) {
-  return chromium.launch(options(fontconfig));
-}
-
-// A browser with a profile of its own in `folder` (not a private context, as
-// every context of launch() is), as a person's browser that can install an
-// app; `contextOptions` as for browser.newContext.
-export async function launchProfile(folder, contextOptions = {}) {
-  return chromium.launchPersistentContext(folder, { ...options(), ...contextOptions });
-}
-
-// The built site (SITE_DIR, scripts/web-build.sh) served from 127.0.0.1, and
-// one browser, for every test of the file that calls this: both are up before
-// its first test and closed after its last. Their `site` and `browser` are
-// set once the tests run.
-export function siteInBrowser() {
-  const held = {};
-  before(async () => {
-    assert.ok(process.env.SITE_DIR, 'SITE_DIR must name the built site');
-    held.site = await serve(process.env.SITE_DIR);
-    held.browser = await launch();
+// Declares `suite(run)` once for each engine, under the engine's name; the
+// engines' suites run side by side. `run.site` (the served site), `run.engine`
+// and `run.browser` (launched with `options`) are set once the tests run.
+export function inEachEngine(suite, options = {}) {
+  describe('in each engine', { concurrency: true }, () => {
+    for (const engine of engines()) {
+      describe(engine.name, { concurrency: 1 }, () => {
+        const run = { engine };
+        before(async () => {
+          assert.ok(process.env.SITE_DIR, 'SITE_DIR must name the built site');
+          run.site = await serve(process.env.SITE_DIR);
+          run.browser = await engine.launch(options);
+        });
+        after(async () => {
+          await run.browser?.close();
+          await run.site?.close();
+        });
+        suite(run);
+      });
+    }
   });
-  after(async () => {
-    await held.browser?.close();
-    await held.site?.close();
-  });
-  return held;
 }

@@ -1,158 +1,293 @@
-// The browser build end to end, as a person plays it: the built site served
-// from 127.0.0.1, Debian's headless Chromium at 1280 x 800, real key presses
+// The browser build end to end, as a person plays it, in each engine: the
+// built site served from 127.0.0.1, the page at 1280 x 800, real key presses
 // and clicks, and every check read off screenshots.
 // SITE_DIR names the built site (scripts/web-build.sh).
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { test } from 'node:test';
 
-import { siteInBrowser } from './browser.mjs';
-import { bounds, lattice, readTable, rgb, same, sameRgb, shot } from './screen.mjs';
+import { inEachEngine } from './browser.mjs';
+import { bounds, inkRows, lattice, readTable, same } from './screen.mjs';
 import {
-  H, W, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture, faceOf,
-  notBlack, open as openAt, readReveal,
+  H, SIDE, W, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture, faceOf,
+  firstScreen, half, measure, notBlack, open, readReveal, rounded, viewport,
 } from './trick.mjs';
 
-const run = siteInBrowser();
+// The line the page shows once the trick has ended and its window stays.
+const ENDED = 'Фокус окончен. Enter или обновление страницы — сыграть снова.';
 
-const open = (context) => openAt(context, run.site.url);
+// After Escape in a window the page may not close: the program is gone, one
+// line says so, a click does nothing, and Enter plays again from the intro.
+async function checkEnded(tab) {
+  const note = await tab.waitFor(() => !document.querySelector('canvas') && document.querySelector('body > p')?.textContent);
+  assert.equal(note, ENDED);
+  const image = await tab.screenshot();
+  assert.equal(inkRows(image, { left: 0, top: 0, right: image.width, bottom: image.height }).length, 1, 'one line');
+  await tab.click(W / 2, H / 2);
+  assert.ok(same((await tab.screenshot()).data, image.data), 'a click does nothing');
+  await tab.evaluate(() => { window.mindpeekTestOld = true; });
+  await tab.press('Enter');
+  await tab.waitForNewPage(() => !window.mindpeekTestOld && performance.getEntriesByName('mindpeek:first-screen').length);
+  await checkIntro(tab, await tab.screenshot(), await faceOf(tab));
+}
 
-test('a person plays two rounds and leaves with Escape', async () => {
-  const context = await run.browser.newContext({ viewport: { width: W, height: H } });
-  const page = await open(context);
-  assert.equal(await page.title(), 'Mindpeek');
+inEachEngine((run) => {
+  const url = () => run.site.url;
 
-  const face = await faceOf(page);
-  const intro = await shot(page);
-  await checkIntro(page, intro, face);
-  for (const key of ['a', 'Space', 'Shift', 'ArrowDown']) {
-    await page.keyboard.press(key);
-    assert.ok(same((await shot(page)).data, intro.data), `${key} changes nothing on the intro`);
-  }
-  await page.mouse.click(W / 2, H / 2);
-  assert.ok(same((await shot(page)).data, intro.data), 'a click on the window changes nothing');
+  test('a person plays two rounds and leaves with Escape', async () => {
+    const tab = await run.browser.newTab(viewport);
+    try {
+      await open(tab, url());
+      assert.equal(await tab.title(), 'Mindpeek');
+      const face = await faceOf(tab);
+      const intro = await tab.screenshot();
+      await checkIntro(tab, intro, face);
+      for (const key of ['a', 'Space', 'Shift', 'ArrowDown']) {
+        await tab.press(key);
+        assert.ok(same((await tab.screenshot()).data, intro.data), `${key} changes nothing on the intro`);
+      }
+      await tab.click(W / 2, H / 2);
+      assert.ok(same((await tab.screenshot()).data, intro.data), 'a click on the window changes nothing');
 
-  // Round one: Enter, then the clicks 2, 2, 0 change nothing and 1 reveals.
-  await page.keyboard.press('Enter');
-  const first = await shot(page);
-  await checkLattice(page, first, face);
-  const table1 = await readTable(page, first, face);
-  const pictures = checkPictures(first, table1);
-  await checkPictureFiles(page, first, pictures);
-  const byIndex = [pictures.left, pictures.bottom, pictures.right];
-  for (const index of [2, 2, 0]) {
-    await clickPicture(page, byIndex[index]);
-    assert.ok(same((await shot(page)).data, first.data), `click on picture ${index} changes nothing yet`);
-  }
-  await page.keyboard.press('Enter');
-  assert.ok(same((await shot(page)).data, first.data), 'Enter on the table changes nothing');
-  // The last click drags a little, as a hand does: still a click, not a drag
-  // of the picture.
-  const { x, y } = centre(byIndex[1]);
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.move(x + 30, y + 20, { steps: 5 });
-  await page.mouse.up();
-  const letter1 = await readReveal(page, await shot(page), table1, pictures, face);
-  checkTrick(table1, letter1);
+      // Round one: Enter, then the clicks 2, 2, 0 change nothing and 1 reveals.
+      await tab.press('Enter');
+      const first = await tab.screenshot();
+      await checkLattice(first, face);
+      const table1 = await readTable(tab, first, face);
+      const pictures = checkPictures(first, table1);
+      await checkPictureFiles(tab, first, pictures);
+      const byIndex = [pictures.left, pictures.bottom, pictures.right];
+      for (const index of [2, 2, 0]) {
+        await clickPicture(tab, byIndex[index]);
+        assert.ok(same((await tab.screenshot()).data, first.data), `click on picture ${index} changes nothing yet`);
+      }
+      await tab.press('Enter');
+      assert.ok(same((await tab.screenshot()).data, first.data), 'Enter on the table changes nothing');
+      // The last click drags a little, as a hand does: still a click, not a
+      // drag of the picture.
+      const { x, y } = centre(byIndex[1]);
+      await tab.down(x, y);
+      await tab.move(x + 30, y + 20);
+      await tab.up();
+      const letter1 = await readReveal(tab, await tab.screenshot(), table1, pictures, face);
+      checkTrick(table1, letter1);
 
-  // Round two, from the keypad's Enter with Shift held: a new table, and
-  // every picture must be clicked anew.
-  await page.keyboard.press('Shift+NumpadEnter');
-  const second = await shot(page);
-  const table2 = await readTable(page, second, face);
-  checkPictures(second, table2);
-  assert.notDeepEqual(table2.cells, table1.cells, 'a new table');
-  for (const index of [1, 0]) {
-    await clickPicture(page, byIndex[index]);
-    assert.ok(same((await shot(page)).data, second.data), `click on picture ${index} changes nothing yet`);
-  }
-  await clickPicture(page, byIndex[2]);
-  const letter2 = await readReveal(page, await shot(page), table2, pictures, face);
-  checkTrick(table2, letter2);
+      // Round two, from the keypad's Enter with Shift held: a new table, and
+      // every picture must be clicked anew.
+      await tab.press('Shift+NumpadEnter');
+      const second = await tab.screenshot();
+      const table2 = await readTable(tab, second, face);
+      checkPictures(second, table2);
+      assert.notDeepEqual(table2.cells.map((c) => [c.number, c.symbol]), table1.cells.map((c) => [c.number, c.symbol]),
+                          'a new table');
+      for (const index of [1, 0]) {
+        await clickPicture(tab, byIndex[index]);
+        assert.ok(same((await tab.screenshot()).data, second.data), `click on picture ${index} changes nothing yet`);
+      }
+      await clickPicture(tab, byIndex[2]);
+      const letter2 = await readReveal(tab, await tab.screenshot(), table2, pictures, face);
+      checkTrick(table2, letter2);
+      assert.deepEqual(tab.errors, []);
 
-  // Escape: the program leaves the page; nothing it drew remains and no key
-  // brings it back.
-  await page.keyboard.press('Escape');
-  const isEmpty = () => page.evaluate(() => !document.querySelector('canvas, img'));
-  assert.ok(await isEmpty(), 'canvas and pictures removed');
-  const black = await shot(page);
-  assert.equal(bounds(black, notBlack), null, 'the page is black');
-  await page.keyboard.press('Enter');
-  await page.mouse.click(centre(pictures.left).x, centre(pictures.left).y);
-  assert.ok(await isEmpty() && same((await shot(page)).data, black.data), 'later events do nothing');
-  assert.deepEqual(page.errors, []);
-  await context.close();
-});
-
-test('Escape closes a window that a script opened', async () => {
-  const context = await run.browser.newContext({ viewport: { width: W, height: H } });
-  const opener = await context.newPage();
-    const [popup] = await Promise.all([
-    context.waitForEvent('page'),
-    opener.evaluate((url) => { window.open(url, 'mindpeek', 'popup'); }, run.site.url),
-  ]);
-  await popup.waitForFunction(() => performance.getEntriesByName('mindpeek:first-screen').length);
-  await Promise.all([popup.waitForEvent('close'), popup.keyboard.press('Escape').catch(() => {})]);
-  assert.ok(popup.isClosed());
-  await context.close();
-});
-
-test('every load of the page draws a table of its own', async () => {
-  const tables = new Set();
-  const loads = 10;
-  for (let i = 0; i < loads; ++i) {
-    const context = await run.browser.newContext({ viewport: { width: W, height: H } });
-    const page = await open(context);
-    await page.keyboard.press('Enter');
-    tables.add(createHash('sha256').update((await shot(page)).data).digest('hex'));
-    assert.deepEqual(page.errors, []);
-    await context.close();
-  }
-  assert.equal(tables.size, loads);
-});
-
-test('a resized page keeps what was drawn and runs no handler', async () => {
-  const context = await run.browser.newContext({ viewport: { width: W, height: H } });
-  const page = await open(context);
-  await page.keyboard.press('Enter');
-  const before = await shot(page);
-  await page.setViewportSize({ width: W + 200, height: H + 100 });
-  await page.waitForFunction((w) => document.querySelector('canvas').clientWidth === w, W + 200);
-  const after = await shot(page);
-  let differing = 0;
-  for (let y = 0; y < H; ++y) {
-    for (let x = 0; x < W; ++x) if (!sameRgb(rgb(before, x, y), rgb(after, x, y))) ++differing;
-  }
-  assert.equal(differing, 0, 'the table and pictures stay as drawn');
-  assert.equal(bounds(after, notBlack, { left: W, top: 0, right: W + 200, bottom: H + 100 }), null);
-  assert.equal(bounds(after, notBlack, { left: 0, top: H, right: W, bottom: H + 100 }), null);
-  assert.deepEqual(page.errors, []);
-  await context.close();
-});
-
-test('at devicePixelRatio 2 the layout stays in CSS pixels and the canvas is drawn at full resolution', async () => {
-  const context = await run.browser.newContext({ viewport: { width: W, height: H }, deviceScaleFactor: 2 });
-  const page = await open(context);
-  const size = await page.evaluate(() => {
-    const c = document.querySelector('canvas');
-    return [c.width, c.height, c.clientWidth, c.clientHeight];
+      // Escape ends the trick. A page the browser lets close closes its
+      // window; any other says so in one line, and Enter plays again.
+      if (run.engine.scriptsClose) await Promise.all([tab.closed(), tab.press('Escape').catch(() => {})]);
+      else {
+        await tab.press('Escape');
+        await checkEnded(tab);
+      }
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await tab.close();
+    }
   });
-  assert.deepEqual(size, [2 * W, 2 * H, W, H]);
-  await page.keyboard.press('Enter');
-  const image = await shot(page);
-  assert.equal(image.width, 2 * W);
-  // The lattice's lines are 2 CSS pixels, so 4 device pixels, wide and lie
-  // where they lie at ratio 1, doubled.
-  const { columns } = lattice(image);
-  assert.equal(columns.length, 11);
-  for (const c of columns) assert.equal(c.end - c.start, 4);
-  const reference = await run.browser.newContext({ viewport: { width: W, height: H } });
-  const plain = await open(reference);
-  await plain.keyboard.press('Enter');
-  const plainColumns = lattice(await shot(plain)).columns;
-  assert.deepEqual(columns.map((c) => c.start), plainColumns.map((c) => 2 * c.start));
-  assert.deepEqual([...page.errors, ...plain.errors], []);
-  await reference.close();
-  await context.close();
+
+  // A window that has been somewhere before is one that no engine lets a
+  // page close.
+  test('Escape in a window the page may not close: one line, and Enter plays again', async () => {
+    const tab = await run.browser.newTab(viewport);
+    try {
+      await tab.goto(`${url()}DejaVuSansMono-LICENSE.txt`);
+      await open(tab, url());
+      await tab.press('Enter');
+      await tab.press('Escape');
+      await checkEnded(tab);
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await tab.close();
+    }
+  });
+
+  test('Escape closes a window that a script opened', async () => {
+    const tab = await run.browser.newTab(viewport);
+    try {
+      await tab.goto(`${url()}DejaVuSansMono-LICENSE.txt`);
+      const popup = await tab.popup(url());
+      await firstScreen(popup);
+      await Promise.all([popup.closed(), popup.press('Escape').catch(() => {})]);
+    } finally {
+      await tab.close();
+    }
+  });
+
+  test('every load of the page draws a table of its own', async () => {
+    const tables = new Set();
+    const loads = 10;
+    for (let i = 0; i < loads; ++i) {
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await open(tab, url());
+        await tab.press('Enter');
+        tables.add(createHash('sha256').update((await tab.screenshot()).data).digest('hex'));
+        assert.deepEqual(tab.errors, []);
+      } finally {
+        await tab.close();
+      }
+    }
+    assert.equal(tables.size, loads);
+  });
+
+  // The page grows and shrinks on the intro, as a window is maximised or
+  // put back: the next screen is laid out for the page's size as it is then.
+  for (const size of [{ width: W + 200, height: H + 100 }, { width: W - 80, height: H - 10 }]) {
+    test(`after the page becomes ${size.width} x ${size.height}, Enter lays the table out for it`, async () => {
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await open(tab, url());
+        await tab.resize(size.width, size.height);
+        await tab.waitFor(([w, h]) => { const c = document.querySelector('canvas'); return c.width === w && c.height === h; },
+                          [size.width, size.height]);
+        await tab.press('Enter');
+        const image = await tab.screenshot();
+        assert.deepEqual([image.width, image.height], [size.width, size.height]);
+        const face = await faceOf(tab);
+        await checkLattice(image, face);
+        checkPictures(image, await readTable(tab, image, face));
+        assert.deepEqual(tab.errors, []);
+      } finally {
+        await tab.close();
+      }
+    });
+  }
+
+  // The window moves to a monitor of another scale on the intro (WebKitGTK
+  // has one scale for the whole browser).
+  if (run.engine.fractionalRatio) {
+    test('after devicePixelRatio becomes 2, Enter draws the table at ratio 2', async () => {
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await open(tab, url());
+        await tab.setRatio(2);
+        await tab.press('Enter');
+        const image = await tab.screenshot();
+        assert.deepEqual([image.width, image.height], [2 * W, 2 * H]);
+        const face = await faceOf(tab);
+        const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
+        const cell = rounded(a + digits + 16);
+        const { columns } = lattice(image);
+        assert.deepEqual(columns, [...Array(11).keys()].map((i) => {
+          const at = half(W - 10 * cell) + i * cell;
+          return { start: 2 * (at - 1), end: 2 * (at + 1) };
+        }), 'the columns, in device pixels of ratio 2');
+        const left = bounds(image, notBlack, { left: 0, top: 400, right: columns[0].start - 4, bottom: image.height });
+        assert.deepEqual([left.right - left.left, left.bottom - left.top], [2 * SIDE, 2 * SIDE], 'the left picture');
+        assert.deepEqual(tab.errors, []);
+      } finally {
+        await tab.close();
+      }
+    });
+  }
 });
+
+// At devicePixelRatio 2 the layout is the one of ratio 1, each length twice as
+// long: the canvas holds every device pixel, the lattice's 2-pixel lines are
+// 4 device pixels wide where ratio 1 has them, doubled, and the pictures are
+// their files enlarged square by square.
+inEachEngine((run) => {
+  test('at devicePixelRatio 2 every line and picture is that of ratio 1, doubled', async () => {
+    const tab = await run.browser.newTab(viewport);
+    try {
+      await open(tab, run.site.url);
+      const size = await tab.evaluate(() => {
+        const c = document.querySelector('canvas');
+        return [c.width, c.height, c.clientWidth, c.clientHeight, devicePixelRatio];
+      });
+      assert.deepEqual(size, [2 * W, 2 * H, W, H, 2]);
+      await tab.press('Enter');
+      const image = await tab.screenshot();
+      assert.deepEqual([image.width, image.height], [2 * W, 2 * H]);
+      const face = await faceOf(tab);
+      const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
+      const cell = rounded(a + digits + 16);
+      const line = (at) => ({ start: 2 * (at - 1), end: 2 * (at + 1) });
+      const { columns, rows } = lattice(image);
+      assert.deepEqual(columns, [...Array(11).keys()].map((i) => line(half(W - 10 * cell) + i * cell)), 'the columns');
+      assert.deepEqual(rows, [...Array(11).keys()].map((i) => line(half(H - 10 * cell) + i * cell)), 'the rows');
+      const table = await readTable(tab, image, face, 2);
+      // The pictures where ratio 1 has them, doubled, each of their pixels a
+      // square of 2 x 2.
+      const pictures = {
+        left: bounds(image, notBlack, { left: 0, top: 260, right: table.left - 4, bottom: 2 * H }),
+        right: bounds(image, notBlack, { left: table.right + 4, top: 260, right: 2 * W, bottom: 2 * H }),
+        bottom: bounds(image, notBlack, { left: 0, top: table.bottom + 4, right: 2 * W, bottom: 2 * H }),
+      };
+      const files = { left: 'teleporter_red.gif', bottom: 'teleporter_green.gif', right: 'teleporter_blue.gif' };
+      for (const [place, file] of Object.entries(files)) {
+        const box = pictures[place];
+        assert.deepEqual([box.right - box.left, box.bottom - box.top], [252, 252], `the ${place} picture's size`);
+        const [width, data] = await tab.evaluate(async (name) => {
+          const bitmap = await createImageBitmap(await (await fetch(name)).blob());
+          const ctx = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+          ctx.drawImage(bitmap, 0, 0);
+          return [bitmap.width, Array.from(ctx.getImageData(0, 0, bitmap.width, bitmap.height).data)];
+        }, file);
+        let differing = 0;
+        for (let y = 0; y < 252; ++y) {
+          for (let x = 0; x < 252; ++x) {
+            const i = ((y >> 1) * width + (x >> 1)) * 4;
+            const j = ((box.top + y) * image.width + box.left + x) * 4;
+            if (image.data[j] !== data[i] || image.data[j + 1] !== data[i + 1] || image.data[j + 2] !== data[i + 2]) {
+              ++differing;
+            }
+          }
+        }
+        assert.equal(differing, 0, `the ${place} picture is ${file} enlarged square by square`);
+      }
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await tab.close();
+    }
+  });
+}, { ratio: 2 });
+
+// At a fractional devicePixelRatio every length is rounded by itself, so that
+// equal lengths stay equal: every line of the lattice is as wide as every
+// other, where its corner rounds to, and every picture is its side times the
+// ratio, rounded. (WebKitGTK takes whole scales only.)
+const R = 1.25;
+inEachEngine((run) => {
+  if (!run.engine.fractionalRatio) return;
+  test('at devicePixelRatio 1.25 every line of the lattice is 3 device pixels wide and every picture 158', async () => {
+    const tab = await run.browser.newTab(viewport);
+    try {
+      await open(tab, run.site.url);
+      await tab.press('Enter');
+      const image = await tab.screenshot();
+      assert.deepEqual([image.width, image.height], [R * W, R * H]);
+      const face = await faceOf(tab);
+      const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
+      const cell = rounded(a + digits + 16);
+      const nearest = (v) => Math.floor(v + 0.5);
+      const line = (at) => ({ start: nearest((at - 1) * R), end: nearest((at - 1) * R) + nearest(2 * R) });
+      const { columns, rows } = lattice(image);
+      assert.deepEqual(columns, [...Array(11).keys()].map((i) => line(half(W - 10 * cell) + i * cell)), 'the columns');
+      assert.deepEqual(rows, [...Array(11).keys()].map((i) => line(half(H - 10 * cell) + i * cell)), 'the rows');
+      const left = bounds(image, notBlack, { left: 0, top: 200, right: columns[0].start - 2, bottom: image.height });
+      assert.deepEqual([left.left, left.top, left.right - left.left, left.bottom - left.top],
+                       [nearest(16 * R), nearest(half(H - SIDE) * R), nearest(SIDE * R), nearest(SIDE * R)], 'the left picture');
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await tab.close();
+    }
+  });
+}, { ratio: R });

@@ -9,13 +9,13 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 
-import { launch } from './browser.mjs';
+import { engines } from './engines.mjs';
 import { fontSetups } from './fonts.mjs';
-import { shot } from './screen.mjs';
 import { serve } from './static_server.mjs';
-import { H, INTRO, W, faceOf, measure, open, playRound } from './trick.mjs';
+import { px } from './screen.mjs';
+import { INTRO, faceOf, open, playRound, viewport } from './trick.mjs';
 
 const BUNDLED = '"Mindpeek DejaVu Sans Mono"';
 const LUCIDA = `"Lucida Console", ${BUNDLED}`;
@@ -36,11 +36,20 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
+// `texts` at `points` in the CSS font family `family`, as the engine's own
+// canvas measures them.
+const canvasMeasure = (tab, points, texts, family) => tab.evaluate(({ size, family, texts }) => {
+  const ctx = document.createElement('canvas').getContext('2d');
+  ctx.font = `${size}px ${family}`;
+  const m = ctx.measureText('A');
+  return { height: m.fontBoundingBoxAscent + m.fontBoundingBoxDescent, widths: texts.map((t) => ctx.measureText(t).width) };
+}, { size: px(points), family, texts });
+
 // The page's face measures as `reference` does: the site's face file loaded
 // afresh under a name of the test's own, or the machine's Lucida Console.
-async function checkMeasuresAs(page, face, reference) {
+async function checkMeasuresAs(tab, face, reference) {
   if (reference === FACE_FILE) {
-    await page.evaluate(async (file) => {
+    await tab.evaluate(async (file) => {
       const face = new FontFace('Reference Face', `url(${file})`);
       document.fonts.add(face);
       await face.load();
@@ -49,60 +58,67 @@ async function checkMeasuresAs(page, face, reference) {
   }
   for (const points of [8.25, 14, 24, 72]) {
     const texts = [...INTRO, 'A', '00', 'Ж'];
-    assert.deepEqual(await measure(page, points, texts, face), await measure(page, points, texts, reference),
+    assert.deepEqual(await canvasMeasure(tab, points, texts, face), await canvasMeasure(tab, points, texts, reference),
                      `${face} at ${points} points measures as ${reference}`);
   }
 }
 
-for (const setup of setups) {
-  test(`the face and a whole round on ${setup.name}`, async () => {
-    const browser = await launch({ fontconfig: setup.fontconfig });
-    try {
-      const context = await browser.newContext({ viewport: { width: W, height: H } });
-      const page = await open(context, site.url);
-      const face = await faceOf(page);
-      // This machine as it is may have a Lucida Console of its own.
-      const lucida = setup.lucida ?? face === LUCIDA;
-      assert.equal(face, lucida ? LUCIDA : BUNDLED, 'the face the page chose');
-      await checkMeasuresAs(page, face, lucida ? '"Lucida Console"' : FACE_FILE);
-      await playRound(page, shot);
-      assert.deepEqual(page.errors, []);
-    } finally {
-      await browser.close();
-    }
-  });
-}
-
+describe('in each engine', { concurrency: true }, () => {
+  for (const engine of engines()) {
+    describe(engine.name, { concurrency: 1 }, () => {
+      for (const setup of setups) {
+        test(`the face and a whole round on ${setup.name}`, async () => {
+          const browser = await engine.launch({ fontconfig: setup.fontconfig });
+          try {
+            const tab = await browser.newTab(viewport);
+            await open(tab, site.url);
+            const { family } = await faceOf(tab);
+            // This machine as it is may have a Lucida Console of its own.
+            const lucida = setup.lucida ?? family === LUCIDA;
+            assert.equal(family, lucida ? LUCIDA : BUNDLED, 'the face the page chose');
+            await checkMeasuresAs(tab, family, lucida ? '"Lucida Console"' : FACE_FILE);
+            await playRound(tab);
+            assert.deepEqual(tab.errors, []);
+            await tab.close();
+          } finally {
+            await browser.close();
+          }
+        });
+      }
 // Every character the face holds has one advance, and is the face's own: a
 // missing glyph would be drawn by a fallback, and the serif and sans-serif
 // fallbacks give it other widths.
-test('the face is one advance for Latin, digits and Cyrillic, and its licence lies beside it', async () => {
-  const list = readFileSync(new URL('../../web/face_characters.txt', import.meta.url), 'utf8');
-  const characters = [];
-  for (const [, first, last] of list.replace(/#.*/g, '').matchAll(/U\+([0-9A-F]+)(?:-([0-9A-F]+))?/gi)) {
-    for (let c = parseInt(first, 16); c <= parseInt(last ?? first, 16); ++c) characters.push(String.fromCodePoint(c));
-  }
-  assert.ok(characters.includes('Ж') && characters.includes('W') && characters.includes('0'));
-  const browser = await launch();
-  try {
-    const page = await browser.newPage();
-    await page.goto(`${site.url}DejaVuSansMono-LICENSE.txt`);
-    const widths = await page.evaluate(async ({ file, characters }) => {
-      const face = new FontFace('Under Test', `url(${file})`);
-      document.fonts.add(face);
-      await face.load();
-      const ctx = document.createElement('canvas').getContext('2d');
-      const width = (family, c) => {
-        ctx.font = `100px ${family}`;
-        return ctx.measureText(c).width;
-      };
-      return characters.map((c) => [c, width('"Under Test", serif', c), width('"Under Test", sans-serif', c)]);
-    }, { file: `${site.url}${FACE_FILE}`, characters });
-    const advance = widths.find(([c]) => c === '0')[1];
-    const odd = widths.filter(([, serif, sans]) => serif !== advance || sans !== advance);
-    assert.deepEqual(odd, [], `every character ${advance} px wide at 100 px`);
-    assert.match(await page.textContent('body'), /Bitstream Vera/, 'the licence of the face');
-  } finally {
-    await browser.close();
+      test('the face is one advance for Latin, digits and Cyrillic, and its licence lies beside it', async () => {
+        const list = readFileSync(new URL('../../web/face_characters.txt', import.meta.url), 'utf8');
+        const characters = [];
+        for (const [, first, last] of list.replace(/#.*/g, '').matchAll(/U\+([0-9A-F]+)(?:-([0-9A-F]+))?/gi)) {
+          for (let c = parseInt(first, 16); c <= parseInt(last ?? first, 16); ++c) characters.push(String.fromCodePoint(c));
+        }
+        assert.ok(characters.includes('Ж') && characters.includes('W') && characters.includes('0'));
+        const browser = await engine.launch();
+        try {
+          const tab = await browser.newTab(viewport);
+          await tab.goto(`${site.url}DejaVuSansMono-LICENSE.txt`);
+          const widths = await tab.evaluate(async ({ file, characters }) => {
+            const face = new FontFace('Under Test', `url(${file})`);
+            document.fonts.add(face);
+            await face.load();
+            const ctx = document.createElement('canvas').getContext('2d');
+            const width = (family, c) => {
+              ctx.font = `100px ${family}`;
+              return ctx.measureText(c).width;
+            };
+            return characters.map((c) => [c, width('"Under Test", serif', c), width('"Under Test", sans-serif', c)]);
+          }, { file: `${site.url}${FACE_FILE}`, characters });
+          const advance = widths.find(([c]) => c === '0')[1];
+          const odd = widths.filter(([, serif, sans]) => serif !== advance || sans !== advance);
+          assert.deepEqual(odd, [], `every character ${advance} px wide at 100 px`);
+          assert.match(await tab.evaluate(() => document.body.textContent), /Bitstream Vera/, 'the licence of the face');
+          await tab.close();
+        } finally {
+          await browser.close();
+        }
+      });
+    });
   }
 });

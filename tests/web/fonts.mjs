@@ -2,10 +2,10 @@
 // that names the only font folders the browser sees, with the machine's own
 // rules and a cache of its own, so that nothing is installed for it. The font
 // packages come unpacked (scripts/web-test.sh downloads them, never installs
-// them); the "Lucida Console" faces are other fonts that fontconfig is told to
-// call so when it reads them.
+// them); the "Lucida Console" faces are copies of other fonts with that name
+// written into them.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 export const FONT_PACKAGES = ['fonts-noto-mono', 'fonts-liberation2', 'fonts-noto-core'];
@@ -22,22 +22,32 @@ function packageFonts(root, name) {
   return dir;
 }
 
+// A copy of the font `file` whose own names (family, full name, PostScript
+// name) are `family`: what a machine's real face of that name is to every
+// engine, whichever way it reads a face's names.
+const RENAME = `
+import sys
+from fontTools.ttLib import TTFont
+face = TTFont(sys.argv[1])
+family = sys.argv[3]
+names = {1: family, 4: family, 6: family.replace(" ", ""), 16: family}
+face["name"].names = [n for n in face["name"].names if n.nameID not in (*names, 17, 21, 22)]
+for name_id, text in names.items():
+    face["name"].setName(text, name_id, 3, 1, 0x409)
+    face["name"].setName(text, name_id, 1, 0, 0)
+face.save(sys.argv[2])
+`;
+
 // Writes WORK/NAME/fonts.conf: the folders `dirs`, and the fonts of
-// `renamed` (a file to copy, and the family fontconfig is to give it).
+// `renamed` (a file to copy, and the family to give it).
 function config(work, name, dirs, renamed = []) {
   const home = join(work, name);
   const own = join(home, 'fonts');
   mkdirSync(own, { recursive: true });
-  const rules = renamed.map(({ file, family }, k) => {
-    const copy = join(own, `renamed-${k}.ttf`);
-    copyFileSync(file, copy);
-    return `  <match target="scan">
-    <test name="file"><string>${xml(copy)}</string></test>
-    <edit name="family" mode="assign" binding="same"><string>${xml(family)}</string></edit>
-    <edit name="fullname" mode="assign" binding="same"><string>${xml(family)}</string></edit>
-    <edit name="postscriptname" mode="assign" binding="same"><string>${xml(family.replace(/ /g, ''))}</string></edit>
-  </match>`;
+  renamed.forEach(({ file, family }, k) => {
+    execFileSync('/usr/bin/python3', ['-c', RENAME, file, join(own, `renamed-${k}.ttf`), family], { stdio: 'pipe' });
   });
+  const rules = [];
   const file = join(home, 'fonts.conf');
   writeFileSync(file, `<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">

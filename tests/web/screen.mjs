@@ -1,14 +1,7 @@
 // Reading the page as a person sees it: screenshots decoded to pixels, lines
 // of text found as bands of ink, the table's lattice found by its colour, and
 // letters and numbers recognised by their shapes, whatever their colour.
-import { PNG } from 'pngjs';
-
 export const px = (points) => (points * 96) / 72;
-
-export async function shot(page) {
-  const png = PNG.sync.read(await page.screenshot());
-  return { width: png.width, height: png.height, data: png.data };
-}
 
 export function rgb(image, x, y) {
   const i = (y * image.width + x) * 4;
@@ -82,21 +75,20 @@ export function shape(image, box) {
 // CSS font family the page draws in), white on black; what `shape` reads off
 // a screenshot of the same text in any light colour comes out the same, give
 // or take the odd edge pixel.
-export async function glyphShapes(page, points, texts, face) {
-  return page.evaluate(
-    ({ size, face, texts }) => {
+export async function glyphShapes(tab, points, texts, face, ratio = 1) {
+  return tab.evaluate(
+    ({ size, face, ascent, advance, texts }) => {
       const canvas = document.createElement('canvas');
       canvas.width = Math.ceil(size * texts.reduce((n, t) => Math.max(n, t.length), 1) + 2 * size);
       canvas.height = Math.ceil(3 * size);
       const ctx = canvas.getContext('2d', { alpha: false });
       ctx.font = `${size}px ${face}`;
-      const ascent = Math.round(ctx.measureText('A').fontBoundingBoxAscent);
       const shapes = {};
       for (const text of texts) {
         ctx.fillStyle = '#000';
         ctx.fillRect(0, 0, canvas.width, canvas.height);
         ctx.fillStyle = '#fff';
-        ctx.fillText(text, Math.round(size), Math.round(size) + ascent);
+        [...text].forEach((glyph, k) => ctx.fillText(glyph, Math.round(size) + k * advance, Math.round(size) + ascent));
         const { data, width, height } = ctx.getImageData(0, 0, canvas.width, canvas.height);
         const on = (x, y) => 2 * Math.max(data[(y * width + x) * 4], data[(y * width + x) * 4 + 1],
                                           data[(y * width + x) * 4 + 2]) >= 255;
@@ -114,7 +106,8 @@ export async function glyphShapes(page, points, texts, face) {
       }
       return shapes;
     },
-    { size: px(points), face, texts },
+    { size: px(points) * ratio, face: face.family, ascent: Math.round(face.ascent * px(points) * ratio),
+      advance: face.advance * px(points) * ratio, texts },
   );
 }
 
@@ -158,14 +151,15 @@ export function lattice(image) {
 
 // Reads every cell of the table screen: its number and its letter, by column
 // and row, from the lattice, the dim grey separator in each cell and the
-// shapes of the texts on either side of it, in `face`.
-export async function readTable(page, image, face) {
+// shapes of the texts on either side of it, in `face`; each cell's number
+// and letter with the box of its ink.
+export async function readTable(tab, image, face, ratio = 1) {
   const { columns, rows } = lattice(image);
   if (columns.length !== 11 || rows.length !== 11) {
     throw new Error(`expected an 11 x 11 lattice, found ${columns.length} x ${rows.length}`);
   }
-  const digits = await glyphShapes(page, 14, NUMBERS, face);
-  const letters = await glyphShapes(page, 14, LETTERS, face);
+  const digits = await glyphShapes(tab, 14, NUMBERS, face, ratio);
+  const letters = await glyphShapes(tab, 14, LETTERS, face, ratio);
   const dim = (c) => c[0] === 32 && c[1] === 32 && c[2] === 32;
   const cells = [];
   for (let i = 0; i < 10; ++i) {
@@ -174,9 +168,11 @@ export async function readTable(page, image, face) {
                     bottom: rows[j + 1].start };
       const [separator] = runs(image, dim, { along: 'columns', least: box.bottom - box.top, box });
       if (!separator) throw new Error(`no separator in cell ${i}, ${j}`);
-      const number = recognise(shape(image, { ...box, right: separator.start }), digits);
-      const symbol = recognise(shape(image, { ...box, left: separator.end }), letters);
-      cells.push({ column: i, row: j, number: Number(number), symbol });
+      const left = { ...box, right: separator.start }, right = { ...box, left: separator.end };
+      const number = recognise(shape(image, left), digits);
+      const symbol = recognise(shape(image, right), letters);
+      cells.push({ column: i, row: j, number: Number(number), symbol, box,
+                   numberInk: bounds(image, isInk, left), symbolInk: bounds(image, isInk, right) });
     }
   }
   return { cells, left: columns[0].start, right: columns[10].end, top: rows[0].start,

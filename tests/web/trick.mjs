@@ -1,13 +1,15 @@
-// What a person checks while playing the page at 1280 x 800: the intro's
-// lines, the table and its pictures, the reveal, and the trick itself. Every
-// place a text should stand is predicted from the page's own face and its own
-// measurements (the program's layout rules applied to measureText), never
-// from fixed numbers, so the checks hold whichever fonts the machine has.
+// What a person checks while playing the page (at 1280 x 800 unless said):
+// the intro's lines, the table and its pictures, the reveal, and the trick
+// itself. Every place a text should stand is predicted from the page's own
+// face and the metrics the program lays out by (the program's layout rules
+// applied to them), never from fixed numbers, so the checks hold whichever
+// fonts the machine has and whichever engine draws them.
 import assert from 'node:assert/strict';
 
 import { bounds, glyphShapes, inkRows, lattice, LETTERS, px, readTable, recognise, rgb, sameRgb, shape } from './screen.mjs';
 
 export const W = 1280, H = 800, SIDE = 126, MARGIN = 16;
+export const viewport = { width: W, height: H };
 export const INTRO = [
   'Intel встраивают в компьютеры',
   'нейроинтерфейс. Не верите?',
@@ -22,38 +24,63 @@ export const half = (v) => Math.trunc(rounded(v) / 2);
 export const isBlack = (c) => c[0] === 0 && c[1] === 0 && c[2] === 0;
 export const notBlack = (c) => !isBlack(c);
 
-// A fresh page with the program started: resolves once the first screen has
-// been drawn. page.errors collects the page's uncaught errors.
-export async function open(context, url) {
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(e));
-  await page.goto(url);
-  await page.waitForFunction(() => performance.getEntriesByName('mindpeek:first-screen').length);
-  return page;
+// A page of the site opened in `tab`, resolved once the program has drawn
+// its first screen and has its pictures (which it fetches only then), as a
+// person finds it a moment later.
+export async function open(tab, url) {
+  await tab.goto(url);
+  await ready(tab);
+  return tab;
 }
 
-// The CSS font family the page draws in, as its canvas names it.
-export const faceOf = (page) => page.evaluate(() => document.querySelector('canvas').dataset.face);
-
-// The page's measurements of `texts` at `points` in `face`, as the program
-// takes them: widths, the line height, and the ascent above the baseline.
-export async function measure(page, points, texts, face) {
-  return page.evaluate(({ size, face, texts }) => {
-    const ctx = document.createElement('canvas').getContext('2d');
-    ctx.font = `${size}px ${face}`;
-    const m = ctx.measureText('A');
-    return { height: m.fontBoundingBoxAscent + m.fontBoundingBoxDescent, ascent: m.fontBoundingBoxAscent,
-             capital: m.actualBoundingBoxAscent, widths: texts.map((t) => ctx.measureText(t).width) };
-  }, { size: px(points), face, texts });
+export async function ready(tab) {
+  await firstScreen(tab);
+  await tab.waitFor(() => performance.getEntriesByName('mindpeek:pictures').length);
 }
+
+// Resolves once the program has drawn its first screen; fails with the
+// page's own line where the page stopped instead.
+export async function firstScreen(tab) {
+  const outcome = await tab.waitFor(() => (performance.getEntriesByName('mindpeek:first-screen').length ? 'drawn'
+    : document.querySelector('body > p')?.textContent.startsWith('mindpeek:') && document.querySelector('body > p').textContent));
+  if (outcome !== 'drawn') throw new Error(`the page stopped: ${outcome}`);
+}
+
+// The face the page draws in: its CSS font family, as the canvas names it,
+// and the metrics (in ems) that the program lays its texts out by.
+export async function faceOf(tab) {
+  const { face: family, metrics } = await tab.evaluate(() => {
+    const canvas = document.querySelector('canvas');
+    if (!canvas) throw new Error(`no canvas; the page holds: ${[...document.body.children].map((e) => e.tagName + (e.textContent.length < 200 ? e.textContent : "")).join(" ")}; ${location.href} ${performance.getEntriesByName("mindpeek:first-screen").length}`);
+    return { ...canvas.dataset };
+  });
+  const [advance, ascent, descent] = metrics.split(' ').map(Number);
+  return { family, advance, ascent, descent };
+}
+
+// `texts` at `points` in `face`, as the program measures them: the widths,
+// the line's height and the ascent above the baseline, in CSS pixels.
+export function measure(face, points, texts) {
+  const size = px(points);
+  return { height: (face.ascent + face.descent) * size, ascent: face.ascent * size,
+           widths: texts.map((t) => [...t].length * face.advance * size) };
+}
+
+// How high a capital of `face` reaches above the baseline, as the engine's
+// canvas measures the ink of "A".
+export const capitalOf = (tab, face, points) => tab.evaluate(({ size, family }) => {
+  const ctx = document.createElement('canvas').getContext('2d');
+  ctx.font = `${size}px ${family}`;
+  return ctx.measureText('A').actualBoundingBoxAscent;
+}, { size: px(points), family: face.family });
 
 // Each of the four intro lines has its ink inside the box where a centred
 // line of its measured width stands, and reaches to within a glyph's side
 // bearing of both ends; the four stand one under the other, the block centred.
 // The credit line stands in the first line of the window, in dim grey.
-export async function checkIntro(page, image, face) {
-  const { height: h, widths } = await measure(page, 24, INTRO, face);
+export async function checkIntro(tab, image, face) {
+  const W = image.width, H = image.height;
+  const { height: h, widths } = measure(face, 24, INTRO);
   const bands = inkRows(image, { left: 0, top: 40, right: W, bottom: H });
   assert.equal(bands.length, 4, 'four lines of large white text');
   bands.forEach((band, k) => {
@@ -73,7 +100,7 @@ export async function checkIntro(page, image, face) {
   // The credit line is printed at the corner in the window's first font
   // size: its ink lies in that first line, and its capitals and digits reach
   // up from the baseline as high as a capital does.
-  const small = await measure(page, 8.25, ['0'], face);
+  const small = { ...measure(face, 8.25, ['0']), capital: await capitalOf(tab, face, 8.25) };
   const credit = bounds(image, notBlack, { left: 0, top: 0, right: W, bottom: 40 });
   assert.ok(credit, 'a credit line at the corner');
   const baseline = Math.round(small.ascent);
@@ -85,13 +112,15 @@ export async function checkIntro(page, image, face) {
   for (let y = credit.top; y < credit.bottom; ++y) {
     for (let x = credit.left; x < credit.right; ++x) brightest = Math.max(brightest, ...rgb(image, x, y));
   }
-  assert.equal(brightest, 32, 'credit line in dim grey');
+  // WebKit's text blends a level darker than its colour.
+  assert.ok(brightest === 32 || brightest === 31, `credit line in dim grey, its brightest ${brightest}`);
 }
 
 // The table's lattice where the program's grid puts it: cells as wide as
 // "A" and "00" and 16 pixels, the whole centred, each line 2 pixels wide.
-export async function checkLattice(page, image, face) {
-  const { widths: [a, digits] } = await measure(page, 14, ['A', '00'], face);
+export async function checkLattice(image, face) {
+  const W = image.width, H = image.height;
+  const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
   const cell = rounded(a + digits + 16);
   const gridLeft = half(W - 10 * cell), gridTop = half(H - 10 * cell);
   const line = (at) => ({ start: at - 1, end: at + 1 });
@@ -103,6 +132,7 @@ export async function checkLattice(page, image, face) {
 // The three pictures: where the table screen puts them, whole 126 x 126
 // squares, red at the left, green at the bottom, blue at the right.
 export function checkPictures(image, table) {
+  const W = image.width, H = image.height;
   // Below the instructions, outside the table, nothing but the pictures.
   const top = 130;
   const found = {
@@ -128,10 +158,10 @@ export function checkPictures(image, table) {
 }
 
 // Each picture shows its GIF file pixel for pixel: unscaled and opaque.
-export async function checkPictureFiles(page, image, pictures) {
+export async function checkPictureFiles(tab, image, pictures) {
   const files = { left: 'teleporter_red.gif', bottom: 'teleporter_green.gif', right: 'teleporter_blue.gif' };
   for (const [place, file] of Object.entries(files)) {
-    const pixels = await page.evaluate(async (url) => {
+    const pixels = await tab.evaluate(async (url) => {
       const bitmap = await createImageBitmap(await (await fetch(url)).blob());
       const ctx = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
       ctx.drawImage(bitmap, 0, 0);
@@ -153,15 +183,16 @@ export async function checkPictureFiles(page, image, pictures) {
 
 export const centre = (p) => ({ x: p.left + SIDE / 2, y: p.top + SIDE / 2 });
 
-export async function clickPicture(page, picture) {
+export async function clickPicture(tab, picture) {
   const { x, y } = centre(picture);
-  await page.mouse.click(x, y);
+  await tab.click(x, y);
 }
 
 // The reveal: the pictures gone, the grey outline of the vanished table, the
 // letter in the middle, read by its shape. Its ink lies in the box of one
 // letter of the 72-point face centred in the window.
-export async function readReveal(page, image, table, pictures, face) {
+export async function readReveal(tab, image, table, pictures, face) {
+  const W = image.width, H = image.height;
   const area = (p) => ({ left: p.left, top: p.top, right: p.left + SIDE, bottom: p.top + SIDE });
   assert.equal(bounds(image, notBlack, area(pictures.left)), null, 'the left picture is gone');
   assert.equal(bounds(image, notBlack, area(pictures.right)), null, 'the right picture is gone');
@@ -174,8 +205,8 @@ export async function readReveal(page, image, table, pictures, face) {
   assert.deepEqual([columns[0].start, columns[1].end, rows[0].start, rows[1].end],
                    [table.left, table.right, table.top, table.bottom], 'the frame is the table outline');
   const inside = { left: columns[0].end, right: columns[1].start, top: rows[0].end, bottom: rows[1].start };
-  const letter = recognise(shape(image, inside), await glyphShapes(page, 72, LETTERS, face));
-  const { widths: [width], height } = await measure(page, 72, ['A'], face);
+  const letter = recognise(shape(image, inside), await glyphShapes(tab, 72, LETTERS, face));
+  const { widths: [width], height } = measure(face, 72, ['A']);
   const box = { left: half(W - width), top: half(H - height) };
   const ink = bounds(image, (c) => Math.max(...c) >= 128, inside);
   assert.ok(ink.left >= box.left - 1 && ink.right <= box.left + width + 1 && ink.top >= box.top &&
@@ -198,14 +229,14 @@ export function checkTrick(table, letter) {
 
 // One whole round from the intro: Enter, the table read and checked, the
 // three pictures clicked, the reveal read, and the trick checked.
-export async function playRound(page, shot) {
-  const face = await faceOf(page);
-  await checkIntro(page, await shot(page), face);
-  await page.keyboard.press('Enter');
-  const image = await shot(page);
-  await checkLattice(page, image, face);
-  const table = await readTable(page, image, face);
+export async function playRound(tab) {
+  const face = await faceOf(tab);
+  await checkIntro(tab, await tab.screenshot(), face);
+  await tab.press('Enter');
+  const image = await tab.screenshot();
+  await checkLattice(image, face);
+  const table = await readTable(tab, image, face);
   const pictures = checkPictures(image, table);
-  for (const place of ['left', 'bottom', 'right']) await clickPicture(page, pictures[place]);
-  checkTrick(table, await readReveal(page, await shot(page), table, pictures, face));
+  for (const place of ['left', 'bottom', 'right']) await clickPicture(tab, pictures[place]);
+  checkTrick(table, await readReveal(tab, await tab.screenshot(), table, pictures, face));
 }

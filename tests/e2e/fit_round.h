@@ -1,0 +1,48 @@
+// The trick on a desktop whose own scale would leave too few logical pixels
+// for its layout (laptops at 125, 150 and 200 %, absurd DPIs): the program
+// lowers the scale until the whole layout fits, never below 1, and a round
+// plays whole at it. X11 desktops and their rows are in the end-to-end suite
+// (which the Windows build runs too, under wine, where the DPI is the
+// registry's LogPixels), Wayland compositors and theirs in the desktops'
+// suite; each instantiates Fit with its own rows.
+#pragma once
+
+// Before the X headers, whose None macro GoogleTest's own None would meet.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "forms/device_scale.h"
+#include "forms/form.h"
+#include "tests/e2e/scale_round.h"
+
+namespace e2e {
+
+// The scale the program chooses on a screen of width x height device pixels
+// whose desktop gives `desktop`, and the least size its screens need at it,
+// by the program's own rules and its own measuring of its face.
+struct ChosenScale {
+  double s = 1;
+  forms::ClientSize least;
+};
+ChosenScale ProgramsScale(const forms::DeviceScale& desktop, int width, int height);
+
+// Where teleporter `index` lies on the screen, s times its size, told by its
+// colours; nothing where it is not on the screen at that size.
+std::optional<Rect> PictureOnScreen(const Shot& shot, int index, double s);
+
+// A row: the desktop's scale and screen, and the desktop with the program
+// started on it.
+struct FitCase {
+  const char* name;
+  forms::DeviceScale desktopScale;
+  int width;
+  int height;
+  std::function<std::unique_ptr<ScaledDesktop>()> desktop;
+};
+
+class Fit : public testing::TestWithParam<FitCase> {};
+
+}  // namespace e2e

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Every message of the program's own is in each language's catalogue, with a
+# translation: the texts that Die and Translated are given as they stand in
+# the code (forms/, app/), gathered by xgettext and compared by msgcmp.
+# A message composed at run time has no one text to gather; a reason passed
+# on in a variable is listed in po/reasons.pot.
+# Usage: check_catalogue.sh SOURCE_DIR WORK_DIR
+set -eu
+source=$1 work=$2
+mkdir -p "$work"
+cd "$source"
+files=$(find forms app -name '*.cpp' -o -name '*.h' | sort)
+# xgettext takes one argument of a keyword per run: Die's what, its why, and
+# what Translated is given.
+for keyword in Die:1 Die:2 Translated:1; do
+  # shellcheck disable=SC2086
+  xgettext --from-code=UTF-8 --language=C++ --keyword="$keyword" --omit-header \
+    -o "$work/$(echo "$keyword" | tr : -).pot" $files
+done
+# With the reasons that reach Die through a variable.
+msgcat --use-first -o "$work/mindpeek.pot" "$work"/*-*.pot po/reasons.pot
+[ -s "$work/mindpeek.pot" ] || { echo "FAIL: xgettext found no message at all"; exit 1; }
+failures=0
+for language in $(grep -v '^#' po/LINGUAS); do
+  if msgcmp "po/$language.po" "$work/mindpeek.pot" >"$work/$language.msgcmp" 2>&1; then
+    echo "$language: every message has its translation"
+  else
+    echo "FAIL: po/$language.po lacks these messages of the code (sh po/update.sh adds them):"
+    msgmerge --quiet --no-fuzzy-matching -o "$work/$language.merged.po" "po/$language.po" \
+      "$work/mindpeek.pot"
+    msgattrib --untranslated --no-obsolete --no-wrap "$work/$language.merged.po" |
+      sed -n 's/^msgid "\(..*\)"$/  \1/p'
+    failures=$((failures + 1))
+  fi
+done
+[ "$failures" -eq 0 ]
