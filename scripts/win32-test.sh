@@ -88,6 +88,9 @@ export MINDPEEK_E2E_LAUNCH="wine '$PWD/$1'"
 export MINDPEEK_TEST_CLOSE_ERROR_BOX=1 WINEDEBUG=-all,+msgbox
 # The desktop's scale under wine is the registry's DPI.
 export MINDPEEK_E2E_SET_DPI="sh '$PWD/tests/win32/set_dpi.sh'"
+# Wine tells its programs of no mode change made outside it: the mode rows
+# change it as a Windows program does, under the same wine server.
+export MINDPEEK_E2E_SET_MODE="wine '$PWD/build-win32/tests/win32/win32_set_mode.exe'"
 # The end-to-end tests of the desktop build, each by its whole name, or a
 # suite by its name and the "." or "/" after it. Every entry must name tests
 # that exist, or the run fails: a renamed test never silently stops running
