@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,16 +22,106 @@ extern char** environ;
 
 namespace e2e {
 
-pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options) {
+namespace {
+
+// One of the child's descriptors as it is given: `from`, or /dev/null opened
+// with `flags` (kDevNull), under the number `as`.
+struct Given {
+  int from;
+  int as;
+  int flags;
+};
+
+// Through posix_spawn, which says itself why a child could not start.
+int StartSpawned(pid_t& pid, char* const* args, char* const* env, const std::vector<Given>& given,
+                 int lowest, bool group) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  const auto give = [&](int fd, int as, int flags) {
-    if (fd == kInherit) return;
-    if (fd == kDevNull) {
-      posix_spawn_file_actions_addopen(&actions, as, "/dev/null", flags, 0);
+  for (const Given& g : given) {
+    if (g.from == kDevNull) {
+      posix_spawn_file_actions_addopen(&actions, g.as, "/dev/null", g.flags, 0);
     } else {
-      posix_spawn_file_actions_adddup2(&actions, fd, as);
+      posix_spawn_file_actions_adddup2(&actions, g.from, g.as);
     }
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, lowest);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args, env);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return spawned;
+}
+
+// Through fork, for a child that asks the kernel for SIGTERM once the thread
+// that starts it ends: posix_spawn runs nothing of ours in the child. Between
+// fork and exec the child only makes system calls. Why exec failed comes
+// back through a pipe that the exec closes.
+int StartEndingWithUs(pid_t& pid, char* const* args, char* const* env,
+                      const std::vector<Given>& given, int lowest, bool group) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  // Above every number the child's descriptors take, so that none lands on it.
+  const int reportTo = fcntl(report[1], F_DUPFD_CLOEXEC, lowest);
+  close(report[1]);
+  if (reportTo < 0) {
+    const int error = errno;
+    close(report[0]);
+    return error;
+  }
+  const pid_t parent = getpid();
+  pid = fork();
+  if (pid == 0) {
+    const auto fail = [&] {
+      const int error = errno;
+      (void)!write(reportTo, &error, sizeof error);
+      _exit(127);
+    };
+    // Where this process ended before the request was made, nothing would
+    // ever send the signal.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) fail();
+    if (getppid() != parent) _exit(127);
+    if (group && setpgid(0, 0) != 0) fail();
+    for (const Given& g : given) {
+      const int from = g.from == kDevNull ? open("/dev/null", g.flags) : g.from;
+      if (from < 0) fail();
+      if (from != g.as) {
+        if (dup2(from, g.as) < 0) fail();
+        if (g.from == kDevNull) close(from);
+      }
+    }
+    close_range(static_cast<unsigned>(lowest), static_cast<unsigned>(reportTo - 1), 0);
+    close_range(static_cast<unsigned>(reportTo + 1), ~0U, 0);
+    execvpe(args[0], args, env);
+    fail();
+  }
+  const int forked = pid < 0 ? errno : 0;
+  close(reportTo);
+  int error = forked;
+  if (!forked) {
+    ssize_t got = 0;
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof error)) {
+      waitpid(pid, nullptr, 0);
+    } else {
+      error = 0;  // the exec closed the pipe: the child runs
+    }
+  }
+  close(report[0]);
+  return error;
+}
+
+}  // namespace
+
+pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options) {
+  std::vector<Given> given;
+  const auto give = [&](int fd, int as, int flags) {
+    if (fd != kInherit) given.push_back({fd, as, flags});
   };
   give(options.in, 0, O_RDONLY);
   give(options.out, 1, O_WRONLY);
@@ -45,15 +136,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options) {
       if (fd < 0) FailErrno("fcntl");
       moved.push_back(fd);
     }
-    posix_spawn_file_actions_adddup2(&actions, fd, as);
+    given.push_back({fd, as, 0});
     lowest = std::max(lowest, as + 1);
-  }
-  posix_spawn_file_actions_addclosefrom_np(&actions, lowest);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  if (options.group) {
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
   }
   std::vector<std::string> words = argv;
   std::vector<char*> args;
@@ -66,14 +150,15 @@ pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options) {
     for (std::string& entry : entries) env.push_back(entry.data());
     env.push_back(nullptr);
   }
+  char* const* environment = options.environment ? env.data() : environ;
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(),
-                                   options.environment ? env.data() : environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int started =
+      options.endsWithUs
+          ? StartEndingWithUs(pid, args.data(), environment, given, lowest, options.group)
+          : StartSpawned(pid, args.data(), environment, given, lowest, options.group);
   for (const int fd : moved) close(fd);
-  if (spawned != 0) {
-    errno = spawned;
+  if (started != 0) {
+    errno = started;
     FailErrno("cannot start " + argv.front());
   }
   return pid;

@@ -1,6 +1,7 @@
 // Child processes for the tests and the benchmarks: one way to start them
-// (posix_spawn, with the descriptors and environment they get), and the
-// program under watch, whose stderr, exit status and peak memory are kept.
+// (posix_spawn, or fork for a child that must end with us; the descriptors
+// and environment they get), and the program under watch, whose stderr, exit
+// status and peak memory are kept.
 #pragma once
 
 #include <sys/types.h>
@@ -29,6 +30,10 @@ struct SpawnOptions {
   std::vector<std::pair<int, int>> more = {};
   // A process group of its own, so that whatever it starts ends with it.
   bool group = false;
+  // Sent SIGTERM by the kernel once the thread that starts it ends, however
+  // this process ends (a watchdog's _Exit, a crash, SIGKILL): a server that
+  // must not outlive the test. The main thread's end is the process's.
+  bool endsWithUs = false;
   // "NAME=value" entries; this process's environment where not given.
   std::optional<std::vector<std::string>> environment = std::nullopt;
 };

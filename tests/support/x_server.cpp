@@ -107,7 +107,11 @@ XServer::XServer(const ServerOptions& options) {
     }
   }
   try {
-    pid_ = Spawn(command, SpawnOptions{.out = logFd_, .err = logFd_, .more = {{ready[1], 3}}});
+    // The server ends with the test, even one that ends through _Exit (a
+    // watchdog's) with no destructor run: none is left behind.
+    pid_ = Spawn(
+        command,
+        SpawnOptions{.out = logFd_, .err = logFd_, .more = {{ready[1], 3}}, .endsWithUs = true});
   } catch (...) {
     close(ready[0]);
     close(ready[1]);

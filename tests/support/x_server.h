@@ -101,6 +101,8 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
 
   const std::string& Name() const { return name_; }
+  // The server's process.
+  pid_t Pid() const { return pid_; }
   Display* Connection() const { return display_; }
   // The whole screen, as the server has it now.
   Rect Screen() const;
