@@ -118,16 +118,20 @@ selection() {  # ENTRY... -> a regular expression for ctest that names them
 not_windows=$(selection web_e2e packaging. Outside/ Faults/DisplayLost.)
 no_face=$(selection Faults/Fonts.FallBackOrEndWithOneLine/NoFaceAtAll \
   Faults/Fonts.FallBackOrEndWithOneLine/OnlyAProportionalFace)
+# The same fault in each language: each row waits for a wine server of its
+# own, and allows for its start.
+no_face_words=$(selection Faults/Fonts.NoUsableFaceIsSaidInThePersonsLanguage/)
 no_display=$(selection Faults/NoDisplay.)
 e2e() {  # CTEST_OPTION...
   ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e "$@"
 }
-e2e -E "$not_windows|$no_face|$no_display"
+e2e -E "$not_windows|$no_face|$no_face_words|$no_display"
 # Each change of the registry through a wine server of its own, which then
 # ends: the next program under test makes the desktop on its display.
 lucida_console 'DejaVu Sans'
 wineserver -w
 e2e -R "$no_face"
+e2e -R "$no_face_words"
 lucida_console 'DejaVu Sans Mono'
 wineserver -w
 e2e -R "$no_display"
