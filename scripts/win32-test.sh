@@ -116,6 +116,10 @@ selection() {  # ENTRY... -> a regular expression for ctest that names them
   printf '%s\n' "$regex"
 }
 not_windows=$(selection web_e2e packaging. Outside/ Faults/DisplayLost.)
+# A mode set as a Windows program sets it stays the wine server's for every
+# program after it, whatever that program's own screen: these rows come last
+# among those with a display, and their server ends after them.
+mode_change=$(selection NoWindowManager/ModeChange.)
 no_face=$(selection Faults/Fonts.FallBackOrEndWithOneLine/NoFaceAtAll \
   Faults/Fonts.FallBackOrEndWithOneLine/OnlyAProportionalFace)
 # The same fault in each language: each row waits for a wine server of its
@@ -125,7 +129,8 @@ no_display=$(selection Faults/NoDisplay.)
 e2e() {  # CTEST_OPTION...
   ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e "$@"
 }
-e2e -E "$not_windows|$no_face|$no_face_words|$no_display"
+e2e -E "$not_windows|$mode_change|$no_face|$no_face_words|$no_display"
+e2e -R "$mode_change"
 # Each change of the registry through a wine server of its own, which then
 # ends: the next program under test makes the desktop on its display.
 lucida_console 'DejaVu Sans'
