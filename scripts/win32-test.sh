@@ -129,14 +129,53 @@ no_display=$(selection Faults/NoDisplay.)
 e2e() {  # CTEST_OPTION...
   ctest --test-dir "$e2e_build" --no-tests=error --output-on-failure -j 1 -L e2e "$@"
 }
+
+# The rows of a second that come first in a batch time the program, not
+# wine's start: a fresh wine server starts wine's services and its desktop
+# (explorer.exe) with its first program, which takes more than a second on a
+# busy machine. Such a batch runs on a server kept up until the batch ends,
+# with both started before it by a program that shows nothing, on no display
+# (the rows have none) or, with "on_screen", on an X server of the rows'
+# screen: wine keeps the screen of the one its desktop was made on. That X
+# server (mindpeek_on_x_server) stays up while this script holds the pipe it
+# reads, so that it goes with the script however the script ends.
+batch_server() {  # [on_screen]
+  wineserver -p
+  if [ "${1:-}" != on_screen ]; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+    return
+  fi
+  mkfifo "$wine_scratch/hold" "$wine_scratch/up"
+  "$e2e_build/tests/e2e/mindpeek_on_x_server" --screen 1280x800x24 -- \
+    sh -c 'wine cmd /c exit </dev/null >/dev/null 2>&1; echo up; cat >/dev/null' \
+    <"$wine_scratch/hold" >"$wine_scratch/up" 2>/dev/null &
+  desktop_screen=$!
+  exec 8>"$wine_scratch/hold"
+  read -r _ <"$wine_scratch/up"
+}
+end_batch_server() {
+  if [ -n "${desktop_screen:-}" ]; then
+    exec 8>&-
+    wait "$desktop_screen"
+    desktop_screen=
+    rm -f "$wine_scratch/hold" "$wine_scratch/up"
+  fi
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+}
+
 e2e -E "$not_windows|$mode_change|$no_face|$no_face_words|$no_display"
 e2e -R "$mode_change"
 # Each change of the registry through a wine server of its own, which then
-# ends: the next program under test makes the desktop on its display.
+# ends, so that the batch after it starts on a server of its own.
 lucida_console 'DejaVu Sans'
 wineserver -w
+batch_server on_screen
 e2e -R "$no_face"
+end_batch_server
 e2e -R "$no_face_words"
 lucida_console 'DejaVu Sans Mono'
 wineserver -w
+batch_server
 e2e -R "$no_display"
+end_batch_server
