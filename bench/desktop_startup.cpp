@@ -5,26 +5,30 @@
 //
 //   build/bench/desktop_startup [RUNS] [DESKTOP...]
 //
-// Each desktop is started once in a private Xvfb (tests/desktops/desktop.h),
+// Each desktop is started once in a private Xvfb (tests/support/real_desktops.h),
 // and every program is run on it as the tests run Mindpeek (the same user,
 // environment and route). "Fully on screen" is four rows of the monitor as
 // they stand once the program has settled (learned from a first run): the
 // top and bottom rows with ink, the middle row and the last row, polled
 // every millisecond. Between two runs the desktop is back on the screen.
+// Nothing waits a fixed time: the desktop is taken once its screen is still,
+// a first run's screen once the program has drawn and its screen is still,
+// the peak memory once the program waits for input.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/desktops/desktop.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/deadline.h"
+#include "tests/support/proc.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/session.h"
 
 namespace {
 
@@ -87,9 +91,8 @@ bool Matches(const XServer& server, const std::vector<Row>& rows) {
 
 // The rows that tell the settled screen: the topmost and bottommost rows that
 // differ from the desktop without the program, the middle row, the last row.
-std::vector<Row> Learn(const XServer& server, const Shot& desktop) {
-  const Rect monitor = server.Screen();
-  const Shot settled = server.Grab(monitor);
+std::vector<Row> Learn(const Shot& settled, const Shot& desktop) {
+  const Rect monitor = settled.area;
   int top = -1, bottom = -1;
   for (int y = 0; y < monitor.h; ++y) {
     for (int x = 0; x < monitor.w; ++x) {
@@ -101,17 +104,30 @@ std::vector<Row> Learn(const XServer& server, const Shot& desktop) {
   }
   std::vector<Row> rows;
   for (const int y : {top, bottom, monitor.h / 2, monitor.h - 1}) {
-    if (y >= 0) rows.emplace_back(y, RowOf(server, y));
+    if (y < 0) continue;
+    const auto begin = settled.pixels.begin() + static_cast<std::ptrdiff_t>(y) * monitor.w;
+    rows.emplace_back(y, std::vector<Rgb>(begin, begin + monitor.w));
   }
   return rows;
 }
 
-long PeakRssKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
+// The monitor once it has shown the same for `quiet` (a panel, a pointer, a
+// compositor's first frames, a window manager's moves all come before).
+Shot Still(const XServer& server, const Rect& monitor, milliseconds quiet) {
+  Shot shot = server.Grab(monitor);
+  auto since = Clock::now();
+  const bool still = PollUntil(
+      [&] {
+        Shot now = server.Grab(monitor);
+        if (Compare(now, shot).pixels > 0) {
+          shot = std::move(now);
+          since = Clock::now();
+        }
+        return Clock::now() - since >= quiet;
+      },
+      10000ms, 5ms);
+  if (!still) Fail("the screen never stands still");
+  return shot;
 }
 
 double Median(std::vector<double> values) {
@@ -119,13 +135,6 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 void Measure(const Case& c, int runs) {
@@ -136,8 +145,7 @@ void Measure(const Case& c, int runs) {
   RealDesktop desktop(server, c.kind, c.route, 1, MINDPEEK_PROGRAM,
                       x11 ? Output{monitor.w, monitor.h, 1} : c.output);
   server.MovePointer(monitor.Right() - 1, monitor.Bottom() - 1);
-  std::this_thread::sleep_for(500ms);  // the desktop's own start-up, panel clock and all
-  const Shot bare = server.Grab(monitor);
+  const Shot bare = Still(server, monitor, 200ms);
 
   const bool wayland = c.route == Route::kWayland || c.route == Route::kWaylandOnly;
   std::vector<Contender> contenders;
@@ -155,16 +163,20 @@ void Measure(const Case& c, int runs) {
       const auto start = Clock::now();
       Program program(command, server.Name());
       if (round < 0) {
-        std::this_thread::sleep_for(1500ms);
-        learned[who.name] = Learn(server, bare);
+        // Its screen drawn, and no window manager or compositor moving it
+        // any more.
+        Await([&] { return Compare(server.Grab(monitor), bare).pixels > 0; },
+              std::string(who.name) + " drawn on " + c.name, {&program}, 10000ms);
+        learned[who.name] = Learn(Still(server, monitor, 300ms), bare);
       } else {
         Await([&] { return Matches(server, learned[who.name]); },
               std::string(who.name) + " on " + c.name, {&program}, 10000ms);
         const auto shown = Clock::now();
         startup[who.name].push_back(
             std::chrono::duration<double, std::milli>(shown - start).count());
-        std::this_thread::sleep_for(300ms);
-        rss[who.name].push_back(static_cast<double>(PeakRssKb(program.Pid())));
+        // The intro's peak, once the program waits for input.
+        Await([&] { return State(program.Pid()) == 'S'; }, "the program idle", {&program}, 10000ms);
+        rss[who.name].push_back(static_cast<double>(StatusKb(program.Pid(), "VmHWM")));
       }
       kill(program.Pid(), SIGTERM);
       program.WaitExit(3000ms);

@@ -14,26 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "forms/sdl/desktop_window.h"
+#include "bench/floor.h"
 
-namespace {
-
-[[noreturn]] void Fail(const char* what, const char* why) {
-  std::fprintf(stderr, "full_frame: %s: %s\n", what, why);
-  std::exit(1);
-}
-
-}  // namespace
+using floors::Fail;
 
 int main() {
-#if defined(__linux__) || defined(__FreeBSD__)
-  if (!forms::sdl::ChooseDesktopDrivers()) Fail("SDL_Init", "no DISPLAY or WAYLAND_DISPLAY");
-#endif
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init", SDL_GetError());
-  forms::sdl::DesktopWindow desktop = forms::sdl::OpenDesktopWindow("Full frame");
-  SDL_Window* window = desktop.window;
-  if (!window) Fail("SDL_CreateWindow", SDL_GetError());
-  forms::sdl::ShowFullScreen(desktop);
+  SDL_Window* window = floors::OpenWindow("Full frame");
 
   // Two colours in turn, so that every frame is a new screen.
   const Uint8 shades[2] = {0, 64};

@@ -5,7 +5,8 @@
 #   sh bench/idle.sh [BUILD_DIR] [SECONDS]
 # The target is at most one clock tick per screen in 10 s.
 set -eu
-build=${1:-build}
+. "$(dirname "$0")/paths.sh"
+build=$(build_folder "${1:-}") || exit 1
 seconds=${2:-10}
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
 echo "clock ticks in ${seconds} s on each screen ($(getconf CLK_TCK) a second), $(nproc) cores:"

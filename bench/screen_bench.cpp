@@ -29,7 +29,9 @@
 #include "screens/teleporters.h"
 #include "screens/trick_state.h"
 #include "table/symbol_table.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/fail.h"
+#include "tests/support/process.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -81,18 +83,11 @@ class FullFrame {
     // or the yardstick never sees the end of its input.
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) Fail("pipe");
-    pid_ = fork();
-    if (pid_ < 0) Fail("fork");
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      execl(path, path, static_cast<char*>(nullptr));
-      std::perror(path);
-      _exit(127);
+    try {
+      pid_ =
+          e2e::Spawn({path}, e2e::SpawnOptions{.in = in[0], .out = out[1], .err = e2e::kInherit});
+    } catch (const std::exception& e) {
+      Fail(e.what());
     }
     close(in[0]);
     close(out[1]);
@@ -122,9 +117,8 @@ class FullFrame {
   }
 
  private:
-  [[noreturn]] static void Fail(const char* why) {
-    std::fprintf(stderr, "screen_bench: the full-frame yardstick: %s\n", why);
-    std::exit(1);
+  [[noreturn]] static void Fail(const std::string& why) {
+    e2e::Fail("the full-frame yardstick: " + why);
   }
   pid_t pid_ = -1;
   FILE* to_ = nullptr;
@@ -331,17 +325,36 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 std::unique_ptr<e2e::XServer> NamedServer() {
   e2e::ServerOptions options;
   if (std::sscanf(screenSize.c_str(), "%dx%d", &options.width, &options.height) != 2) {
-    std::fprintf(stderr, "screen_bench: --screen=%s is not WIDTHxHEIGHT\n", screenSize.c_str());
-    std::exit(1);
+    e2e::Fail("--screen=" + screenSize + " is not WIDTHxHEIGHT");
   }
-  try {
-    auto server = std::make_unique<e2e::XServer>(options);
-    setenv("DISPLAY", server->Name().c_str(), 1);
-    return server;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "screen_bench: %s\n", e.what());
-    std::exit(1);
-  }
+  auto server = std::make_unique<e2e::XServer>(options);
+  setenv("DISPLAY", server->Name().c_str(), 1);
+  return server;
+}
+
+// The benchmarks, each server and program started as they are needed.
+int Run() {
+  // The yardstick's server first: each server names itself in DISPLAY, and
+  // the yardstick takes the one that is named as it starts.
+  const auto frameServer = NamedServer();
+  auto frames = std::make_unique<FullFrame>(MINDPEEK_FULL_FRAME);
+  fullFrame = frames.get();
+  const auto server = NamedServer();
+  auto owned = std::make_unique<Program>();
+  program = owned.get();
+  // Once, before anything is cached: the Enter on the intro renders every
+  // text of the table for the first time.
+  const auto start = std::chrono::steady_clock::now();
+  program->Enter();
+  const double first =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  std::printf("first table after the intro (every text rendered anew): %.0f us\n", first);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  owned.reset();
+  frames.reset();
+  return 0;
 }
 
 }  // namespace
@@ -369,25 +382,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
-  // The yardstick's server first: each server names itself in DISPLAY, and
-  // the yardstick takes the one that is named as it starts.
-  const auto frameServer = NamedServer();
-  auto frames = std::make_unique<FullFrame>(MINDPEEK_FULL_FRAME);
-  fullFrame = frames.get();
-  const auto server = NamedServer();
-  auto owned = std::make_unique<Program>();
-  program = owned.get();
-  // Once, before anything is cached: the Enter on the intro renders every
-  // text of the table for the first time.
-  const auto start = std::chrono::steady_clock::now();
-  program->Enter();
-  const double first =
-      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-  std::printf("first table after the intro (every text rendered anew): %.0f us\n", first);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  owned.reset();
-  frames.reset();
-  return 0;
+  try {
+    return Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "screen_bench: %s\n", e.what());
+    return 1;
+  }
 }

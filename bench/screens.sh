@@ -5,7 +5,8 @@
 # Without sizes: 800x600 1366x768 1920x1080 2560x1440 3840x2160. Further
 # benchmark flags go in MINDPEEK_BENCH_FLAGS (e.g. --benchmark_repetitions=9).
 set -eu
-build=${1:-build}
+. "$(dirname "$0")/paths.sh"
+build=$(build_folder "${1:-}") || exit 1
 [ $# -gt 0 ] && shift
 sizes=${*:-800x600 1366x768 1920x1080 2560x1440 3840x2160}
 log=$(mktemp)

@@ -3,7 +3,8 @@
 #   sh bench/smoke.sh BUILD_DIR
 set -eu
 here=$(dirname "$0")
-build=$1
+. "$here/paths.sh"
+build=$(build_folder "$1") || exit 1
 export MINDPEEK_BENCH_SETTLE_MS=150
 "$build/bench/table_bench" --benchmark_min_time=0.01 >/dev/null
 MINDPEEK_BENCH_FLAGS="--benchmark_min_time=0.01 --benchmark_repetitions=1" sh "$here/screens.sh" "$build" 800x600 >/dev/null

@@ -11,9 +11,10 @@
 # says otherwise.
 set -eu
 here=$(dirname "$0")
-build=${1:-build}
+. "$here/paths.sh"
+build=$(build_folder "${1:-}") || exit 1
 runs=${2:-7}
-other=${3:-}
+other=${3:+$(realpath "$3")}
 screen=${4:+${4}x24}
 screen=${screen:-${MINDPEEK_BENCH_SCREEN:-1920x1080x24}}
 watch="$build/bench/xwatch"

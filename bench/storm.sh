@@ -10,8 +10,9 @@
 # while it is stopped. The targets: Escape ends it, with status 0, within 5 s,
 # and the peak stays within 1.5 x the intro's memory.
 set -eu
-build=${1:-build}
-program=${2:-$build/app/mindpeek}
+. "$(dirname "$0")/paths.sh"
+build=$(build_folder "${1:-}") || exit 1
+program=$(realpath "${2:-$build/app/mindpeek}")
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
 echo "screen ${MINDPEEK_BENCH_SCREEN:-1920x1080x24}, $(nproc) cores, $program"
 printf '%-28s %s\n' storm result

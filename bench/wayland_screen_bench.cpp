@@ -20,7 +20,8 @@
 #include "forms/random.h"
 #include "forms/wayland/wayland_backend.h"
 #include "screens/teleporters.h"
-#include "tests/desktops/desktop.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/x_server.h"
 
 namespace {
 

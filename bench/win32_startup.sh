@@ -5,41 +5,32 @@
 #   sh bench/win32_startup.sh [BUILD_DIR] [RUNS] [WIDTHxHEIGHT]
 # BUILD_DIR is the desktop build, for the watcher (bench/xwatch.cpp). The two
 # Windows programs are cross-built into MINDPEEK_WIN32_BENCH_BUILD
-# (build-win32-bench by default); the wine prefix is made for this run and
+# (build-win32-bench at the top of the tree by default); the wine prefix is made for this run and
 # removed after. Start-up is exec of wine to the window fully on screen.
 # Prints medians, and the median of the ratios of the two starts of each
 # round, which holds when the machine's speed drifts during the run.
 set -eu
 here=$(dirname "$0")
-top=$(cd "$here/.." && pwd)
-build=${1:-build}
+. "$here/paths.sh"
+build=$(build_folder "${1:-}") || exit 1
 runs=${2:-9}
 size=${3:-1920x1080}
 watch="$build/bench/xwatch"
 [ -x "$watch" ] || { echo "win32_startup.sh: no $watch (build the desktop program first)" >&2; exit 1; }
 . "$here/on_x_server.sh"
 . "$here/median.sh"
+. "$top/tests/win32/wine.sh"
 on_x_server "${size}x24" "$@"
 
-win32=${MINDPEEK_WIN32_BENCH_BUILD:-build-win32-bench}
-cmake -S "$top" -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDPEEK_TESTS=OFF -DMINDPEEK_BENCH=ON >/dev/null
+win32=$(realpath -m "${MINDPEEK_WIN32_BENCH_BUILD:-$top/build-win32-bench}")
+win32_configure "$win32" -DMINDPEEK_TESTS=OFF -DMINDPEEK_BENCH=ON >/dev/null
 cmake --build "$win32" --target mindpeek yardstick_popup >/dev/null
 
 settle=${MINDPEEK_BENCH_SETTLE_MS:+--settle $MINDPEEK_BENCH_SETTLE_MS}
 work=$(mktemp -d)
-
-# The wine server comes after the X server: wine makes its desktop on the
-# display of the first program, and a server that stays up keeps every start
-# warm. Mono and Gecko would be offered for download: neither is needed.
-export WINEPREFIX="$work/wine" WINEDEBUG=-all
-mkdir "$WINEPREFIX"
-trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
-wineserver -p
-if ! WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >"$work/wineboot.log" 2>&1; then
-  cat "$work/wineboot.log" >&2
-  exit 1
-fi
+# The wine server comes after the X server, whose display it makes its
+# desktop on.
+wine_prefix "$work"
 
 run() {  # name mode -> one line of key=value
   case $1 in

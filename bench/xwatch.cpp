@@ -37,37 +37,33 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
-#include "tests/e2e/storms.h"
+#include "tests/support/deadline.h"
+#include "tests/support/played.h"
+#include "tests/support/proc.h"
+#include "tests/support/process.h"
+#include "tests/support/session.h"
+#include "tests/support/storms.h"
 
 namespace {
 
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "xwatch: %s\n", why.c_str());
-  std::exit(2);
-}
+using e2e::Fail;
+using e2e::milliseconds;
 
 double Now() {
   timespec ts{};
@@ -139,79 +135,20 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// utime + stime of process `pid`, in clock ticks.
-long Ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = all.rfind(')');
-  if (close == std::string::npos) Fail("cannot read /proc/PID/stat");
-  std::istringstream fields(all.substr(close + 2));
-  std::vector<std::string> f;
-  for (std::string s; fields >> s;) f.push_back(s);
-  // After the command: state is field 3, utime 14, stime 15.
-  if (f.size() < 13) Fail("short /proc/PID/stat");
-  return std::stol(f[11]) + std::stol(f[12]);
-}
-
-// A figure in KiB of /proc/PID/status: VmRSS now, VmHWM the peak so far.
+// A figure of /proc/PID/status in KiB ("VmRSS" now, "VmHWM" the peak so far).
 long StatusKb(pid_t pid, const char* key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  const std::string wanted(key);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(wanted, 0) == 0) return std::stol(line.substr(wanted.size()));
-  }
-  Fail("no " + wanted + " in /proc/PID/status");
+  const long kb = e2e::StatusKb(pid, key);
+  if (kb < 0) Fail(std::string("no ") + key + " in /proc/PID/status");
+  return kb;
 }
 
-// Runs PROGRAM directly (no shell between), so that start-up is timed from
-// its own exec.
-class Child {
- public:
-  explicit Child(char** argv) {
-    pid_ = fork();
-    if (pid_ < 0) Fail("fork failed");
-    if (pid_ == 0) {
-      execvp(argv[0], argv);
-      std::perror(argv[0]);
-      _exit(127);
-    }
-  }
-  ~Child() { Stop(); }
-  pid_t Pid() const { return pid_; }
-
-  // The exit status once it has ended, without waiting.
-  std::optional<int> Ended() {
-    if (status_) return status_;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return status_;
-  }
-
-  std::optional<int> WaitEnd(double seconds) {
-    for (const double until = Now() + seconds; Now() < until; SleepMs(1)) {
-      if (auto s = Ended()) return s;
-    }
-    return std::nullopt;
-  }
-
-  void Stop() {
-    if (Ended()) return;
-    kill(pid_, SIGTERM);
-    if (WaitEnd(2)) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    status_ = 137;
-  }
-
-  long PeakRssKb() const { return StatusKb(pid_, "VmHWM:"); }
-
- private:
-  pid_t pid_;
-  std::optional<int> status_;
-};
+// The program, run directly (no shell between), so that start-up is timed
+// from its own exec.
+std::vector<std::string> Words(char** argv) {
+  std::vector<std::string> words;
+  for (char** word = argv; *word; ++word) words.emplace_back(*word);
+  return words;
+}
 
 class Screen {
  public:
@@ -247,20 +184,25 @@ class Screen {
     return found;
   }
 
-  Window WaitFor(const std::string& title, Child& child, double seconds) {
-    for (const double until = Now() + seconds; Now() < until; SleepMs(1)) {
-      if (auto w = Find(title)) {
-        window_ = *w;
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, window_, &attributes);
-        width_ = attributes.width;
-        height_ = attributes.height;
-        return window_;
-      }
-      if (auto status = child.Ended())
-        Fail("the program ended with status " + std::to_string(*status));
-    }
-    Fail("no viewable window titled \"" + title + "\"");
+  Window WaitFor(const std::string& title, e2e::Program& child, milliseconds timeout) {
+    const bool found = e2e::PollUntil(
+        [&] {
+          if (auto w = Find(title)) {
+            window_ = *w;
+            return true;
+          }
+          if (auto status = child.WaitExit(milliseconds(0))) {
+            Fail("the program ended with status " + std::to_string(*status));
+          }
+          return false;
+        },
+        timeout, milliseconds(1));
+    if (!found) Fail("no viewable window titled \"" + title + "\"");
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window_, &attributes);
+    width_ = attributes.width;
+    height_ = attributes.height;
+    return window_;
   }
 
   int Width() const { return width_; }
@@ -331,8 +273,8 @@ Probes ReadProbes(const std::string& path) {
 int Learn(const Options& o) {
   if (o.probes.empty()) Fail("--probes is required");
   Screen screen;
-  Child child(o.program);
-  screen.WaitFor(o.title, child, 10);
+  e2e::Program child(Words(o.program));
+  screen.WaitFor(o.title, child, milliseconds(10000));
   SleepMs(o.settleMs);
   const int w = screen.Width(), h = screen.Height();
   const std::vector<std::uint32_t> all = screen.Grab(0, 0, w, h);
@@ -356,6 +298,7 @@ int Learn(const Options& o) {
   const auto& last = p.rows.back().second;
   if (std::count(last.begin(), last.end(), kWhite) == w) Fail("the window was never painted");
   WriteProbes(o.probes, p);
+  child.Stop(milliseconds(2000));
   std::printf("learned %dx%d, ink rows %d..%d\n", w, h, top, bottom);
   return 0;
 }
@@ -365,26 +308,28 @@ int Start(const Options& o) {
   const Probes p = ReadProbes(o.probes);
   Screen screen;
   const double t0 = Now();
-  Child child(o.program);
-  screen.WaitFor(o.title, child, 10);
+  e2e::Program child(Words(o.program));
+  screen.WaitFor(o.title, child, milliseconds(10000));
   const double mapped = Now();
   if (screen.Width() != p.width || screen.Height() != p.height) Fail("the window's size changed");
-  for (const double until = Now() + 10;; SleepMs(1)) {
-    bool all = true;
-    for (const auto& [y, pixels] : p.rows) {
-      if (screen.Row(y) != pixels) {
-        all = false;
-        break;
-      }
-    }
-    if (all) break;
-    if (Now() > until) Fail("the window never showed the learned picture");
-    if (auto status = child.Ended())
-      Fail("the program ended with status " + std::to_string(*status));
-  }
+  const bool shown = e2e::PollUntil(
+      [&] {
+        const bool all = std::all_of(p.rows.begin(), p.rows.end(), [&](const auto& row) {
+          return screen.Row(row.first) == row.second;
+        });
+        if (!all) {
+          if (auto status = child.WaitExit(milliseconds(0))) {
+            Fail("the program ended with status " + std::to_string(*status));
+          }
+        }
+        return all;
+      },
+      milliseconds(10000), milliseconds(1));
+  if (!shown) Fail("the window never showed the learned picture");
   const double painted = Now();
   SleepMs(o.settleMs);
-  const long peak = child.PeakRssKb();
+  const long peak = StatusKb(child.Pid(), "VmHWM");
+  child.Stop(milliseconds(2000));
   std::printf("startup_ms=%.2f mapped_ms=%.2f vmhwm_kb=%ld\n", (painted - t0) * 1000,
               (mapped - t0) * 1000, peak);
   return 0;
@@ -395,15 +340,8 @@ int Start(const Options& o) {
 std::string Launch(char** program) {
   std::string command;
   for (char** word = program; *word; ++word) {
-    command += command.empty() ? "'" : " '";
-    for (const char* c = *word; *c; ++c) {
-      if (*c == '\'') {
-        command += "'\\''";
-      } else {
-        command += *c;
-      }
-    }
-    command += "'";
+    if (!command.empty()) command += ' ';
+    command += e2e::ShellQuoted(*word);
   }
   return command;
 }
@@ -430,9 +368,9 @@ int Tour(const Options& o) {
   auto onScreen = [&](const char* name) {
     SleepMs(o.settleMs);
     if (o.seconds > 0) {
-      const long before = Ticks(pid);
+      const long before = e2e::CpuTicks(pid);
       SleepMs(o.seconds * 1000);
-      report += std::string(name) + "_ticks=" + std::to_string(Ticks(pid) - before) + " ";
+      report += std::string(name) + "_ticks=" + std::to_string(e2e::CpuTicks(pid) - before) + " ";
     }
   };
 
@@ -456,7 +394,7 @@ int Storm(const Options& o) {
   const pid_t pid = session.Prog().Pid();
   const e2e::Shot intro = session.WaitForFirstPaint();
   SleepMs(o.settleMs);
-  const long introKb = StatusKb(pid, "VmRSS:");
+  const long introKb = StatusKb(pid, "VmRSS");
   const e2e::Shot table = e2e::EnterTable(session, intro);
   SleepMs(o.settleMs);
 
@@ -473,7 +411,7 @@ int Storm(const Options& o) {
   const double ended = Now();
   if (!status) {
     std::printf("intro_rss_kb=%ld peak_rss_kb=%ld exit_ms=none exit=none\n", introKb,
-                StatusKb(pid, "VmHWM:"));
+                StatusKb(pid, "VmHWM"));
     return 1;
   }
   std::printf("intro_rss_kb=%ld peak_rss_kb=%ld exit_ms=%.0f exit=%d\n", introKb,
@@ -481,17 +419,22 @@ int Storm(const Options& o) {
   return *status == 0 ? 0 : 1;
 }
 
+int Run(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  if (o.mode == "learn") return Learn(o);
+  if (o.mode == "start") return Start(o);
+  if (o.mode == "tour") return Tour(o);
+  if (o.mode == "storm") return Storm(o);
+  Fail("unknown mode " + o.mode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options o = Parse(argc, argv);
   try {
-    if (o.mode == "learn") return Learn(o);
-    if (o.mode == "start") return Start(o);
-    if (o.mode == "tour") return Tour(o);
-    if (o.mode == "storm") return Storm(o);
+    return Run(argc, argv);
   } catch (const std::exception& e) {
-    Fail(e.what());
+    std::fprintf(stderr, "xwatch: %s\n", e.what());
+    return 2;
   }
-  Fail("unknown mode " + o.mode);
 }

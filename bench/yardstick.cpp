@@ -10,21 +10,18 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/floor.h"
 #include "forms/face.h"
-#include "forms/sdl/desktop_window.h"
-#include "forms/sdl/font_lookup.h"
+#include "forms/fonts/font_lookup.h"
 #include "screens/intro_screen.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const char* why) {
-  std::fprintf(stderr, "yardstick: %s: %s\n", what, why);
-  std::exit(1);
-}
+using floors::Fail;
 
 #if YARDSTICK_TEXT
 // The four lines centred as a block, each centred on its own width, at 24 pt.
-void DrawLines(SDL_Surface* surface, const forms::sdl::FontFile& file) {
+void DrawLines(SDL_Surface* surface, const forms::fonts::FontFile& file) {
   static TTF_Font* font = nullptr;
   if (!font) {
     if (TTF_Init() != 0) Fail("TTF_Init", TTF_GetError());
@@ -53,17 +50,10 @@ int main(int argc, char** argv) {
   const char* title = argc > 1 ? argv[1] : "Yardstick";
 #if YARDSTICK_TEXT
   std::string why;
-  const auto font = forms::sdl::FindWindowFont(why);
+  const auto font = forms::fonts::FindWindowFont(why);
   if (!font) Fail("no usable font", why.c_str());
 #endif
-#if defined(__linux__) || defined(__FreeBSD__)
-  if (!forms::sdl::ChooseDesktopDrivers()) Fail("SDL_Init", "no DISPLAY or WAYLAND_DISPLAY");
-#endif
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init", SDL_GetError());
-  forms::sdl::DesktopWindow desktop = forms::sdl::OpenDesktopWindow(title);
-  SDL_Window* window = desktop.window;
-  if (!window) Fail("SDL_CreateWindow", SDL_GetError());
-  forms::sdl::ShowFullScreen(desktop);
+  SDL_Window* window = floors::OpenWindow(title);
 
   bool paint = true;
   for (;;) {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string_view>
 
+#include "forms/area.h"
 #include "forms/color.h"
 #include "forms/form.h"
 #include "forms/image.h"
-#include "forms/tiles.h"
 
 namespace forms {
 

@@ -132,11 +132,13 @@ void Form::RaiseKeyDown(FormEvents& events, std::int16_t keyCode, int shift) {
   events.KeyDown(keyCode, shift);
 }
 
-void Form::RaiseMouseDown(double x, double y) {
+void Form::RaiseMouseDown(double x, double y, MouseButton button) {
+  if (button != MouseButton::kLeft) return;
   pressedPicture_ = ended_ ? -1 : PictureAt(x, y);
 }
 
-void Form::RaiseMouseUp(FormEvents& events, double x, double y) {
+void Form::RaiseMouseUp(FormEvents& events, double x, double y, MouseButton button) {
+  if (button != MouseButton::kLeft) return;
   const int pressed = pressedPicture_;
   pressedPicture_ = -1;
   if (ended_ || pressed < 0 || PictureAt(x, y) != pressed) return;

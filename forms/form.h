@@ -63,6 +63,9 @@ constexpr int ShiftBits(bool shift, bool ctrl, bool alt) {
 inline constexpr std::int16_t kKeyReturn = 13;
 inline constexpr std::int16_t kKeyEscape = 27;
 
+// The mouse button of a press or a release, as every platform tells it.
+enum class MouseButton { kLeft, kMiddle, kRight, kOther };
+
 // The handlers of a form. The back end calls them one at a time, each to its
 // end, and shows the result after each returns.
 class FormEvents {
@@ -158,13 +161,16 @@ class Form {
   void End() { ended_ = true; }
   bool Ended() const { return ended_; }
 
-  // Event entry points for back ends. They hold the rules that do not depend
-  // on the platform: nothing is delivered after End, Load only once, and a
-  // click only reaches a visible picture that was both pressed and released.
+  // Event entry points for back ends, which hand on whatever the platform
+  // tells. They hold the rules that do not depend on the platform: nothing
+  // is delivered after End, Load only once, and a click is the left button
+  // pressed and released on the same visible picture; other buttons do
+  // nothing at all.
   void RaiseLoad(FormEvents& events);
   void RaiseKeyDown(FormEvents& events, std::int16_t keyCode, int shift);
-  void RaiseMouseDown(double x, double y);
-  void RaiseMouseUp(FormEvents& events, double x, double y);
+  void RaiseMouseDown(double x, double y, MouseButton button = MouseButton::kLeft);
+  void RaiseMouseUp(FormEvents& events, double x, double y,
+                    MouseButton button = MouseButton::kLeft);
   // Once the back end's client size and scale have their new values.
   void RaiseResize(FormEvents& events);
 

@@ -2,29 +2,18 @@
 // request: the EWMH full-screen state on X11, the shell's on Wayland.
 #include "forms/sdl/desktop_window.h"
 
-#include <SDL_syswm.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <vector>
+
+#include "forms/sdl/drivers.h"
+#include "forms/sdl/window_systems.h"
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
-#endif
-#if MINDPEEK_HAVE_WAYLAND
-#include <wayland-client.h>
 #endif
 
 namespace forms::sdl {
 namespace {
-
-bool Is(const char* driver, const char* name) {
-  return driver && std::strcmp(driver, name) == 0;
-}
 
 // The monitor the user is on: on X11 the one that holds the pointer. A
 // Wayland client cannot know where the pointer is; there the compositor
@@ -38,13 +27,6 @@ int UserDisplay() {
     if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return i;
   }
   return 0;
-}
-
-SDL_SysWMinfo WindowSystemInfo(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info)) info.subsystem = SDL_SYSWM_UNKNOWN;
-  return info;
 }
 
 #if MINDPEEK_HAVE_X11
@@ -154,24 +136,10 @@ bool Covers(const DesktopWindow& w) {
 
 }  // namespace
 
-bool ChooseDesktopDrivers() {
-  // A borderless window needs no decorations, and libdecor's search for its
-  // plugins prints lines of its own where it finds none.
-  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
-  if (const char* wanted = std::getenv("SDL_VIDEODRIVER"); wanted && *wanted) return true;
-  // Only the X server the session names: a Wayland session that answers has
-  // the program's own Wayland window (forms/wayland), since SDL's would load
-  // EGL, GL and LLVM for it; where it does not answer, XWayland is tried.
-  if (const char* x = std::getenv("DISPLAY"); !x || !*x) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  return true;
-}
-
 DesktopWindow OpenDesktopWindow(const char* caption) {
   DesktopWindow w;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  w.wayland = Is(driver, "wayland");
-  if (Is(driver, "x11")) {
+  w.wayland = DriverIs("wayland");
+  if (DriverIs("x11")) {
     // Plain X11 shared memory: no OpenGL start-up, a fraction of the memory.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
@@ -193,7 +161,7 @@ DesktopWindow OpenDesktopWindow(const char* caption) {
   w.window = SDL_CreateWindow(caption, w.monitor.x, w.monitor.y, w.monitor.w - shrink,
                               w.monitor.h - shrink, flags | resizable);
 #if MINDPEEK_HAVE_X11
-  if (w.window && Is(driver, "x11")) {
+  if (w.window && DriverIs("x11")) {
     AskWindowManagerForFullScreen(w.window);
     WatchMonitors(w.window);
   }

@@ -1,18 +1,14 @@
 // The window on the user's desktop: the whole monitor the user is on, made
 // full screen by the desktop's own request, its size final before anything
 // is drawn. Shared by the SDL back end and the start-up yardstick, so that
-// both open their window the same way.
+// both open their window the same way (with the video drivers of
+// drivers.h).
 #pragma once
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 namespace forms::sdl {
-
-// Before SDL_Init (Linux and the BSDs): no libdecor, and unless
-// SDL_VIDEODRIVER chooses, only x11, where the session names an X server.
-// False when nothing is chosen and the session names none.
-bool ChooseDesktopDrivers();
 
 struct DesktopWindow {
   SDL_Window* window = nullptr;

@@ -15,7 +15,6 @@
 
 #include <SDL_syswm.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,14 +22,9 @@
 #include "forms/fatal.h"
 #include "forms/form.h"
 #include "forms/sdl/desktop_window.h"
+#include "forms/sdl/drivers.h"
+#include "forms/sdl/window_systems.h"
 #include "forms/termination.h"
-
-#if MINDPEEK_HAVE_X11
-#include <X11/Xlib.h>
-#endif
-#if MINDPEEK_HAVE_WAYLAND
-#include <wayland-client.h>
-#endif
 
 namespace forms::sdl {
 namespace {
@@ -52,6 +46,19 @@ std::int16_t KeyCode(SDL_Keycode key) {
   if (key >= 'a' && key <= 'z') return static_cast<std::int16_t>(key - 'a' + 'A');
   if (key > 0 && key < 128) return static_cast<std::int16_t>(key);
   return 0;
+}
+
+MouseButton ButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::kLeft;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::kMiddle;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::kRight;
+    default:
+      return MouseButton::kOther;
+  }
 }
 
 #if MINDPEEK_HAVE_X11
@@ -98,9 +105,7 @@ Inputs::Inputs(SDL_Window* window) {
   }
   SDL_SetEventFilter(&Inputs::Filter, this);
 
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info)) info.subsystem = SDL_SYSWM_UNKNOWN;
+  const SDL_SysWMinfo info = WindowSystemInfo(window);
 #if MINDPEEK_HAVE_X11
   if (info.subsystem == SDL_SYSWM_X11) {
     xDisplay_ = info.info.x11.display;
@@ -122,7 +127,7 @@ Inputs::~Inputs() {
 
 Inputs::Input Inputs::Next() {
   for (;;) {
-    if (TerminationAsked()) return {Kind::kQuit, 0, 0, 0, 0};
+    if (TerminationAsked()) return {Kind::kQuit, 0, 0, 0, 0, MouseButton::kOther};
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (!queue_.empty()) {
@@ -159,8 +164,7 @@ void Inputs::Wait() {
     SDL_WaitEventTimeout(nullptr, 100);
   } else {
     pollfd fds[2] = {{displayFd_, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    const nfds_t count = 2;
-    if (poll(fds, count, -1) < 0 && errno != EINTR && errno != EAGAIN) {
+    if (poll(fds, 2, -1) < 0 && errno != EINTR && errno != EAGAIN) {
       Die("lost the event queue", "cannot wait for the display's events");
     }
   }
@@ -192,8 +196,8 @@ void Inputs::Offer(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button != SDL_BUTTON_LEFT) return;
       input.kind = event.type == SDL_MOUSEBUTTONDOWN ? Kind::kPress : Kind::kRelease;
+      input.button = ButtonOf(event.button.button);
       input.x = event.button.x;
       input.y = event.button.y;
       break;
@@ -220,6 +224,13 @@ void Inputs::Offer(const SDL_Event& event) {
       return;
   }
   const std::lock_guard<std::mutex> lock(mutex_);
+  // An expose right behind another that the loop has not read yet adds
+  // nothing: the loop sends the whole window for the first, after both came.
+  // Without this, a storm of exposes is a storm of whole presents, and the
+  // Escape behind it waits for all of them.
+  if (input.kind == Kind::kExposed && !queue_.empty() && queue_.back().kind == Kind::kExposed) {
+    return;
+  }
   queue_.push_back(input);
   if (waiting_) Wake();
 }

@@ -1,5 +1,5 @@
-// What the SDL back end's loop reads (keys, left-button presses and releases,
-// size changes, exposes, the end) in a queue of the program's own, and the
+// What the SDL back end's loop reads (keys, mouse presses and releases, size
+// changes, exposes, the end) in a queue of the program's own, and the
 // wait for the next of them that no event can slip past.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+
+#include "forms/form.h"
 
 namespace forms::sdl {
 
@@ -27,6 +29,7 @@ class Inputs {
     std::uint8_t shift;
     int x;
     int y;
+    MouseButton button;
   };
 
   // From now on, for the events of `window`'s display. Whatever SDL queued

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "forms/form.h"
+#include "forms/pixels/canvas.h"
+#include "forms/scaled_backend.h"
 
 namespace forms::sdl {
 
@@ -13,20 +15,15 @@ struct WindowOptions {
   const Image* icon = nullptr;
 };
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public ScaledBackend<PixelCanvas> {
  public:
   // Opens the display and the window's face, with the window still hidden.
   // Without a display or a usable font it ends the program with one line.
   explicit SdlBackend(const WindowOptions& options);
   ~SdlBackend() override;
 
-  double ClientWidth() const override;
-  double ClientHeight() const override;
   void Show() override;
-  void Clear(Color color) override;
-  TextExtent MeasureText(std::string_view utf8, double points) override;
-  void DrawText(int x, int y, std::string_view utf8, double points, Color color) override;
-  void FillRect(int x, int y, int width, int height, Color color) override;
+  // The pictures wait for the window's final scale (see Impl::Settle).
   void AddPicture(const Image& image) override;
   void PlacePicture(int id, int left, int top, bool visible) override;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/tiles.h"
+#include "forms/pixels/tiles.h"
 
 namespace forms::wayland {
 

@@ -612,21 +612,15 @@ std::unique_ptr<WaylandBackend> WaylandBackend::Connect(const WindowOptions& opt
   wl_surface_commit(impl->surface);
   impl->Flush();
 
-  impl->canvas = std::make_unique<WaylandCanvas>();
   impl->buffers = std::make_unique<ShmBuffers>(impl->shm, display);
   return std::unique_ptr<WaylandBackend>(new WaylandBackend(std::move(impl)));
 }
 
-WaylandBackend::WaylandBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WaylandBackend::WaylandBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  impl_->canvas = std::make_unique<WaylandCanvas>(target_, scale_);
+}
 
 WaylandBackend::~WaylandBackend() = default;
-
-double WaylandBackend::ClientWidth() const {
-  return impl_->canvas->Width();
-}
-double WaylandBackend::ClientHeight() const {
-  return impl_->canvas->Height();
-}
 
 void WaylandBackend::Show() {
   Impl& self = *impl_;
@@ -674,18 +668,6 @@ void WaylandBackend::Show() {
   });
 }
 
-void WaylandBackend::Clear(Color color) {
-  impl_->canvas->Clear(color);
-}
-TextExtent WaylandBackend::MeasureText(std::string_view utf8, double points) {
-  return impl_->canvas->MeasureText(utf8, points);
-}
-void WaylandBackend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  impl_->canvas->DrawText(x, y, utf8, points, color);
-}
-void WaylandBackend::FillRect(int x, int y, int width, int height, Color color) {
-  impl_->canvas->FillRect(x, y, width, height, color);
-}
 void WaylandBackend::AddPicture(const Image& image) {
   impl_->canvas->AddPicture(image);
 }

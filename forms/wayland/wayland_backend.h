@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "forms/form.h"
+#include "forms/pixels/canvas.h"
+#include "forms/scaled_backend.h"
 
 namespace forms::wayland {
 
@@ -17,7 +19,7 @@ struct WindowOptions {
   const char* appId = "";
 };
 
-class WaylandBackend final : public Backend {
+class WaylandBackend final : public ScaledBackend<PixelCanvas> {
  public:
   // The back end on the compositor that WAYLAND_DISPLAY names, with its
   // toplevel asked full screen and still hidden; null where no compositor
@@ -26,13 +28,8 @@ class WaylandBackend final : public Backend {
   static std::unique_ptr<WaylandBackend> Connect(const WindowOptions& options);
   ~WaylandBackend() override;
 
-  double ClientWidth() const override;
-  double ClientHeight() const override;
   void Show() override;
-  void Clear(Color color) override;
-  TextExtent MeasureText(std::string_view utf8, double points) override;
-  void DrawText(int x, int y, std::string_view utf8, double points, Color color) override;
-  void FillRect(int x, int y, int width, int height, Color color) override;
+  // The pictures are kept for a canvas made anew at another scale.
   void AddPicture(const Image& image) override;
   void PlacePicture(int id, int left, int top, bool visible) override;
 

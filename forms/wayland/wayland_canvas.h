@@ -1,27 +1,29 @@
-// The Wayland window's canvas: the screens' drawing calls in logical pixels,
-// drawn in device pixels at the output's scale, and what changed since the
-// compositor last got the window. The one file of this back end that knows
-// the pixel canvas's own calls.
+// The Wayland window's canvas: the pixel canvas at the output's device size
+// and scale, made anew with the pictures enlarged for every new scale, and
+// what changed since the compositor last got the window. The back end's
+// drawing calls reach the canvas through ScaledBackend, by the canvas and
+// the scale that this adapter keeps current for it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "forms/device_scale.h"
+#include "forms/fonts/font_lookup.h"
 #include "forms/form.h"
-#include "forms/tiles.h"
+#include "forms/pixels/canvas.h"
 
 namespace forms::wayland {
 
 class WaylandCanvas {
  public:
-  // Finds the window's face; without a usable one it ends the program with
-  // one line.
-  WaylandCanvas();
+  // Keeps `target` and `scale` (the back end's own, which its drawing calls
+  // take) on the canvas and the scale it draws at. Finds the window's face;
+  // without a usable one it ends the program with one line.
+  WaylandCanvas(PixelCanvas*& target, DeviceScale& scale);
   ~WaylandCanvas();
   WaylandCanvas(const WaylandCanvas&) = delete;
   WaylandCanvas& operator=(const WaylandCanvas&) = delete;
@@ -33,18 +35,14 @@ class WaylandCanvas {
   // next is what is drawn from now on.
   void Resize(int width, int height, const DeviceScale& scale);
   const DeviceScale& Scale() const { return scale_; }
-  // MeasureText (and Width and Height) at `scale` until the next Resize or
-  // call: for trying the scales at which the screens would fit.
+  // The drawing calls measure at `scale` until the next Resize or call: for
+  // trying the scales at which the screens would fit.
   void MeasureAt(const DeviceScale& scale) { scale_ = scale; }
-  int DeviceWidth() const;
-  int DeviceHeight() const;
+  int DeviceWidth() const { return canvas_->Width(); }
+  int DeviceHeight() const { return canvas_->Height(); }
 
-  double Width() const;
-  double Height() const;
-  void Clear(Color color);
-  TextExtent MeasureText(std::string_view utf8, double points);
-  void DrawText(int x, int y, std::string_view utf8, double points, Color color);
-  void FillRect(int x, int y, int width, int height, Color color);
+  // The pictures as the screens give them and place them, kept for a canvas
+  // made at another scale.
   void AddPicture(const Image& image);
   void PlacePicture(int id, int left, int top, bool visible);
 
@@ -59,9 +57,18 @@ class WaylandCanvas {
   Changes TakeChanges();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-  DeviceScale scale_;
+  // A black canvas of `width` x `height` with every picture on it, enlarged
+  // for the scale.
+  void Make(int width, int height);
+  LogicalCanvas<PixelCanvas> Logical() const { return {*canvas_, scale_}; }
+
+  PixelCanvas*& target_;
+  DeviceScale& scale_;
+  fonts::FontFile font_;
+  std::unique_ptr<PixelCanvas> canvas_;
+  std::vector<Image> images_;
+  std::vector<std::optional<std::tuple<int, int, bool>>> places_;
+  bool shown_ = false;  // Resize has given the window's size
 };
 
 }  // namespace forms::wayland

@@ -291,14 +291,12 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
 }
 
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void* backend) {
-  if (event->button != 0) return EM_FALSE;
-  Of(backend).MouseDown(event->clientX, event->clientY);
+  Of(backend).MouseDown(event->clientX, event->clientY, forms::web::ButtonOf(event->button));
   return EM_FALSE;
 }
 
 EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void* backend) {
-  if (event->button != 0) return EM_FALSE;
-  Of(backend).MouseUp(event->clientX, event->clientY);
+  Of(backend).MouseUp(event->clientX, event->clientY, forms::web::ButtonOf(event->button));
   return EM_FALSE;
 }
 
@@ -473,7 +471,6 @@ void WebBackend::KeyDown(std::int16_t keyCode, int shift) {
   // A change of scale that no event told (some engines tell a change of
   // devicePixelRatio alone to no listener) is taken before the key.
   Resized();
-  if (closed_) return;
   form_->RaiseKeyDown(*events_, keyCode, shift);
   Present();
 }
@@ -482,15 +479,13 @@ double WebBackend::ToLogical(double css) const {
   return scale_.ToLogical(css * mindpeek_page_ratio());
 }
 
-void WebBackend::MouseDown(double x, double y) {
+void WebBackend::MouseDown(double x, double y, MouseButton button) {
   Resized();
-  if (closed_) return;
-  form_->RaiseMouseDown(ToLogical(x), ToLogical(y));
+  form_->RaiseMouseDown(ToLogical(x), ToLogical(y), button);
 }
 
-void WebBackend::MouseUp(double x, double y) {
-  if (closed_) return;
-  form_->RaiseMouseUp(*events_, ToLogical(x), ToLogical(y));
+void WebBackend::MouseUp(double x, double y, MouseButton button) {
+  form_->RaiseMouseUp(*events_, ToLogical(x), ToLogical(y), button);
   Present();
 }
 

@@ -73,8 +73,8 @@ class WebBackend final : public Backend {
 
   // Called by the page's event listeners.
   void KeyDown(std::int16_t keyCode, int shift);
-  void MouseDown(double x, double y);
-  void MouseUp(double x, double y);
+  void MouseDown(double x, double y, MouseButton button);
+  void MouseUp(double x, double y, MouseButton button);
   // The page's size or devicePixelRatio may have changed.
   void Resized();
 

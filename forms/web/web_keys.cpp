@@ -3,8 +3,6 @@
 // Enter whatever the keyboard layout.
 #include "forms/web/web_keys.h"
 
-#include "forms/form.h"
-
 namespace forms::web {
 
 std::int16_t KeyCodeOf(std::string_view key, std::string_view code, unsigned long legacyCode) {
@@ -13,6 +11,19 @@ std::int16_t KeyCodeOf(std::string_view key, std::string_view code, unsigned lon
   // 229 only says "an input method has this key": it is no key of its own.
   if (legacyCode == 229 || legacyCode > 0x7FFF) return 0;
   return static_cast<std::int16_t>(legacyCode);
+}
+
+MouseButton ButtonOf(int button) {
+  switch (button) {
+    case 0:
+      return MouseButton::kLeft;
+    case 1:
+      return MouseButton::kMiddle;
+    case 2:
+      return MouseButton::kRight;
+    default:
+      return MouseButton::kOther;
+  }
 }
 
 }  // namespace forms::web

@@ -62,13 +62,32 @@ double MouseY(LPARAM lParam) {
   return static_cast<short>(HIWORD(lParam));
 }
 
+MouseButton ButtonOf(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return MouseButton::kLeft;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      return MouseButton::kMiddle;
+    default:
+      return MouseButton::kRight;
+  }
+}
+
 }  // namespace
 
 struct Win32Backend::Impl {
+  Impl(DeviceScale& backendScale, Canvas*& backendTarget)
+      : scale(backendScale), target(backendTarget) {}
+
   HWND window = nullptr;
   std::unique_ptr<Canvas> canvas;
-  // The screens' logical pixels to the canvas's device pixels.
-  DeviceScale scale;
+  // The screens' logical pixels to the canvas's device pixels, and the
+  // canvas the drawing calls go to: the back end's own, which its drawing
+  // calls take.
+  DeviceScale& scale;
+  Canvas*& target;
   LogicalCanvas<Canvas> Logical() const { return {*canvas, scale}; }
   // The monitor's dots per inch, as the system last told them.
   int dpi = kLogicalDpi;
@@ -109,8 +128,10 @@ struct Win32Backend::Impl {
     if (fitted.Factor() == scale.Factor()) return;
     scale = fitted;
     const int width = canvas->Width(), height = canvas->Height();
+    target = nullptr;
     canvas.reset();
     canvas = std::make_unique<Canvas>(width, height, kLogicalDpi);
+    target = canvas.get();
     for (std::size_t id = 0; id < pictures.size(); ++id) {
       Logical().AddPicture(pictures[id]);
       if (const auto& place = places[id]) {
@@ -199,7 +220,9 @@ LRESULT CALLBACK Win32Backend::Impl::WindowProc(HWND hwnd, UINT message, WPARAM 
 }
 
 LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  const bool delivering = form && events && !form->Ended();
+  // Messages before Run have no form to go to; after End, the form itself
+  // delivers nothing.
+  const bool delivering = form && events;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -243,9 +266,8 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN: {
       if (delivering) {
         const KeyPress press = TranslateKey(wParam, lParam, Modifiers());
-        for (int i = 0; i < press.count && !form->Ended(); ++i) {
+        for (int i = 0; i < press.count; ++i)
           form->RaiseKeyDown(*events, press.keyCode, press.shift);
-        }
       }
       // The system still sees Alt keys, so Alt+F4 closes the window.
       if (message == WM_SYSKEYDOWN) break;
@@ -257,16 +279,21 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
       break;
     case WM_LBUTTONDOWN:
-      SetCapture(window);
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      if (message == WM_LBUTTONDOWN) SetCapture(window);
       if (delivering) {
-        form->RaiseMouseDown(scale.ToLogical(MouseX(lParam)), scale.ToLogical(MouseY(lParam)));
+        form->RaiseMouseDown(scale.ToLogical(MouseX(lParam)), scale.ToLogical(MouseY(lParam)),
+                             ButtonOf(message));
       }
       return 0;
     case WM_LBUTTONUP:
-      ReleaseCapture();
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP:
+      if (message == WM_LBUTTONUP) ReleaseCapture();
       if (delivering) {
         form->RaiseMouseUp(*events, scale.ToLogical(MouseX(lParam)),
-                           scale.ToLogical(MouseY(lParam)));
+                           scale.ToLogical(MouseY(lParam)), ButtonOf(message));
       }
       return 0;
     case WM_CLOSE:
@@ -282,7 +309,8 @@ LRESULT Win32Backend::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+Win32Backend::Win32Backend(const WindowOptions& options)
+    : impl_(std::make_unique<Impl>(scale_, target_)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -306,7 +334,8 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
   // The canvas measures points at the logical dpi; the desktop's scale
   // enlarges them to the device size.
   impl_->canvas = std::make_unique<Canvas>(width, height, kLogicalDpi);
-  if (const auto problem = impl_->canvas->FaceProblem(Form::kDesignFontSize)) {
+  target_ = impl_->canvas.get();
+  if (const auto problem = impl_->canvas->FaceProblem()) {
     Die("no usable font", problem->c_str());
   }
   const std::wstring caption = Widen(options.caption);
@@ -326,13 +355,6 @@ Win32Backend::Win32Backend(const WindowOptions& options) : impl_(std::make_uniqu
 // away faster than DestroyWindow would.
 Win32Backend::~Win32Backend() = default;
 
-double Win32Backend::ClientWidth() const {
-  return impl_->Logical().Width();
-}
-double Win32Backend::ClientHeight() const {
-  return impl_->Logical().Height();
-}
-
 // The window takes its maximised place at once, still hidden, so the size is
 // final before anything is measured; it becomes visible with the paint that
 // follows the handler.
@@ -348,26 +370,14 @@ void Win32Backend::Show() {
   impl_->RememberDrawn();
 }
 
-void Win32Backend::Clear(Color color) {
-  impl_->canvas->Clear(color);
-}
-TextExtent Win32Backend::MeasureText(std::string_view utf8, double points) {
-  return impl_->Logical().MeasureText(utf8, points);
-}
-void Win32Backend::DrawText(int x, int y, std::string_view utf8, double points, Color color) {
-  impl_->Logical().DrawText(x, y, utf8, points, color);
-}
-void Win32Backend::FillRect(int x, int y, int width, int height, Color color) {
-  impl_->Logical().FillRect(x, y, width, height, color);
-}
 void Win32Backend::AddPicture(const Image& image) {
   impl_->pictures.push_back(image);
   impl_->places.emplace_back();
-  impl_->Logical().AddPicture(image);
+  ScaledBackend::AddPicture(image);
 }
 void Win32Backend::PlacePicture(int id, int left, int top, bool visible) {
   impl_->places.at(static_cast<std::size_t>(id)) = std::make_tuple(left, top, visible);
-  impl_->Logical().PlacePicture(id, left, top, visible);
+  ScaledBackend::PlacePicture(id, left, top, visible);
 }
 
 int Win32Backend::Run(Form& form, FormEvents& events) {

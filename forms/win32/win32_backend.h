@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "forms/form.h"
+#include "forms/scaled_backend.h"
+#include "forms/win32/win32_canvas.h"
 
 namespace forms::win32 {
 
@@ -16,20 +18,15 @@ struct WindowOptions {
   int iconResource = 0;
 };
 
-class Win32Backend final : public Backend {
+class Win32Backend final : public ScaledBackend<Canvas> {
  public:
   // Creates the window, still hidden, and its canvas. Ends the program with
   // one line if the system refuses either.
   explicit Win32Backend(const WindowOptions& options);
   ~Win32Backend() override;
 
-  double ClientWidth() const override;
-  double ClientHeight() const override;
   void Show() override;
-  void Clear(Color color) override;
-  TextExtent MeasureText(std::string_view utf8, double points) override;
-  void DrawText(int x, int y, std::string_view utf8, double points, Color color) override;
-  void FillRect(int x, int y, int width, int height, Color color) override;
+  // The pictures are kept, for a canvas made anew at another scale.
   void AddPicture(const Image& image) override;
   void PlacePicture(int id, int left, int top, bool visible) override;
 

@@ -6,14 +6,11 @@
 #include <utility>
 
 #include "forms/fatal.h"
+#include "forms/fonts/screen_text.h"
+#include "forms/fonts/usable_face.h"
 
 namespace forms::win32 {
 namespace {
-
-// More rectangles than this for one clear or paint become one a row of
-// squares: each is a call to GDI, and an invalidated rectangle is one more
-// piece of the window's update region.
-constexpr std::size_t kMostAreas = 16;
 
 RECT RectOf(const Area& a) {
   return RECT{a.x, a.y, a.x + a.w, a.y + a.h};
@@ -73,8 +70,11 @@ void Canvas::MakeSurface(int width, int height) {
   HGDIOBJ previous = SelectObject(dc_, bitmap);
   if (!initialBitmap_) initialBitmap_ = previous;
   // A new surface is black; a bigger one holds what was drawn, anywhere.
-  drawn_.Reset(width, height, bitmap_ != nullptr);
-  changed_.Reset(width, height, true);
+  if (bitmap_) {
+    book_.Reset(width, height, true);
+  } else {
+    book_.ResetBlack(width, height);
+  }
   if (bitmap_) {
     // Keep what was drawn: copy it into the new surface before letting go.
     // (A bitmap is in one DC at a time, so the old one moves out of dc_ first.)
@@ -89,7 +89,6 @@ void Canvas::MakeSurface(int width, int height) {
   bits_ = static_cast<std::uint32_t*>(bits);
   width_ = width;
   height_ = height;
-  dirty_ = true;
 }
 
 void Canvas::Resize(int width, int height) {
@@ -121,36 +120,46 @@ std::optional<std::string> Canvas::FaceProblem(double points) {
   GetTextMetricsW(dc_, &metrics);
   FONTSIGNATURE signature{};
   GetTextCharsetInfo(dc_, &signature, 0);
+  fonts::FaceClaims claims;
   // The bit named TMPF_FIXED_PITCH is set for a face of varying widths.
-  const bool monospaced = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
-  const bool cyrillic =
-      metrics.tmCharSet == RUSSIAN_CHARSET || (signature.fsCsb[0] & FS_CYRILLIC) != 0;
-  if (monospaced && cyrillic) return std::nullopt;
-  return "no monospaced face with Cyrillic: asked for " + Narrow(face_) + ", the system offers " +
-         (face.empty() ? std::string("none") : Narrow(face)) +
-         (monospaced ? ", without Cyrillic" : ", which is proportional");
+  claims.monospaced = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+  claims.cyrillic = metrics.tmCharSet == RUSSIAN_CHARSET || (signature.fsCsb[0] & FS_CYRILLIC) != 0;
+  std::optional<std::string> why = fonts::RefusedForItsClaims(claims);
+  if (!why) {
+    // Each letter has a glyph of its own and a width at this size.
+    for (const fonts::ProbeLetter& letter : fonts::kProbeLetters) {
+      const std::wstring wide = Widen(letter.utf8);
+      WORD glyph = 0;
+      SIZE size{};
+      if (GetGlyphIndicesW(dc_, wide.c_str(), 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) ==
+              GDI_ERROR ||
+          glyph == 0xFFFF) {
+        why = "it has no " + fonts::Quoted(letter) + fonts::AtSize(points);
+      } else if (!GetTextExtentPoint32W(dc_, wide.c_str(), 1, &size) || size.cx <= 0) {
+        why = fonts::Quoted(letter) + " has no width" + fonts::AtSize(points);
+      }
+      if (why) break;
+    }
+  }
+  if (!why) return std::nullopt;
+  return "asked for " + Narrow(face_) + ", the system offers " +
+         (face.empty() ? std::string("none") : Narrow(face)) + ": " + *why;
+}
+
+std::optional<std::string> Canvas::FaceProblem() {
+  for (const double points : fonts::kTextSizes) {
+    if (std::optional<std::string> problem = FaceProblem(points)) return problem;
+  }
+  return std::nullopt;
 }
 
 void Canvas::Clear(Color color) {
-  const COLORREF colour = ColorRef(color);
-  SetDCBrushColor(dc_, colour);
+  SetDCBrushColor(dc_, ColorRef(color));
   const auto brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
-  dirty_ = true;
-  if (colour != clearColour_) {
-    clearColour_ = colour;
-    const RECT all{0, 0, width_, height_};
-    ::FillRect(dc_, &all, brush);
-    drawn_.SetAll(false);
-    changed_.SetAll(true);
-    return;
-  }
-  // Everywhere else the canvas holds this colour already.
-  for (const Area& area : drawn_.Covering(kMostAreas)) {
+  for (const Area& area : book_.Clear(ColorRef(color))) {
     const RECT rect = RectOf(area);
     ::FillRect(dc_, &rect, brush);
   }
-  changed_.Add(drawn_);
-  drawn_.SetAll(false);
 }
 
 TextExtent Canvas::MeasureText(std::string_view utf8, double points) {
@@ -175,8 +184,8 @@ void Canvas::DrawText(int x, int y, std::string_view utf8, double points, Color 
   SetBoundsRect(dc_, nullptr, DCB_RESET);
   TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
   RECT bounds{};
-  if ((GetBoundsRect(dc_, &bounds, DCB_RESET) & DCB_SET) == DCB_SET) Drawn(AreaOf(bounds));
-  dirty_ = true;
+  if ((GetBoundsRect(dc_, &bounds, DCB_RESET) & DCB_SET) == DCB_SET) book_.Drawn(AreaOf(bounds));
+  book_.Touch();
 }
 
 void Canvas::FillRect(int x, int y, int width, int height, Color color) {
@@ -184,28 +193,16 @@ void Canvas::FillRect(int x, int y, int width, int height, Color color) {
   const RECT rect{x, y, x + width, y + height};
   SetDCBrushColor(dc_, ColorRef(color));
   ::FillRect(dc_, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-  Drawn(Area{x, y, width, height});
-  dirty_ = true;
-}
-
-void Canvas::Drawn(const Area& area) {
-  drawn_.Mark(area);
-  changed_.Mark(area);
+  book_.Drawn(Area{x, y, width, height});
 }
 
 void Canvas::AddPicture(const Image& image) {
-  pictures_.push_back(Picture{image, RECT{0, 0, image.width, image.height}, false});
+  pictures_.push_back(image);
+  book_.AddPicture(image.width, image.height);
 }
 
 void Canvas::PlacePicture(int id, int left, int top, bool visible) {
-  Picture& picture = pictures_.at(static_cast<size_t>(id));
-  const RECT place{left, top, left + picture.image.width, top + picture.image.height};
-  if (EqualRect(&place, &picture.place) && picture.visible == visible) return;
-  if (picture.visible) changed_.Mark(AreaOf(picture.place));
-  picture.place = place;
-  picture.visible = visible;
-  if (picture.visible) changed_.Mark(AreaOf(picture.place));
-  dirty_ = true;
+  book_.PlacePicture(id, left, top, visible);
 }
 
 void Canvas::Compose(HDC target, const RECT& area) const {
@@ -213,27 +210,29 @@ void Canvas::Compose(HDC target, const RECT& area) const {
   IntersectClipRect(target, area.left, area.top, area.right, area.bottom);
   // From the top picture down, each one clipped out once it is painted, so
   // the ones below and the canvas never paint over it.
-  for (auto it = pictures_.rbegin(); it != pictures_.rend(); ++it) {
-    if (!it->visible) continue;
-    const Image& image = it->image;
+  const std::vector<SurfaceBook::Picture>& places = book_.Pictures();
+  for (std::size_t i = places.size(); i-- > 0;) {
+    if (!places[i].visible) continue;
+    const Image& image = pictures_[i];
+    const RECT place = RectOf(places[i].place);
     const BITMAPINFO info = TopDown32(image.width, image.height);
-    SetDIBitsToDevice(target, it->place.left, it->place.top, static_cast<DWORD>(image.width),
+    SetDIBitsToDevice(target, place.left, place.top, static_cast<DWORD>(image.width),
                       static_cast<DWORD>(image.height), 0, 0, 0, static_cast<UINT>(image.height),
                       image.argb.data(), &info, DIB_RGB_COLORS);
-    ExcludeClipRect(target, it->place.left, it->place.top, it->place.right, it->place.bottom);
+    ExcludeClipRect(target, place.left, place.top, place.right, place.bottom);
   }
   // Where the canvas holds only its clear colour, a fill stands for the copy
   // and reads nothing of the canvas (on a first paint, most of the window).
   const Area wanted = AreaOf(area);
   for (const bool drawn : {true, false}) {
-    for (const Area& part : drawn_.Exact(drawn)) {
+    for (const Area& part : book_.DrawnTiles().Exact(drawn)) {
       const Area inside = Intersection(part, wanted);
       if (inside.Empty()) continue;
       if (drawn) {
         BitBlt(target, inside.x, inside.y, inside.w, inside.h, dc_, inside.x, inside.y, SRCCOPY);
       } else {
         const RECT rect = RectOf(inside);
-        SetDCBrushColor(target, clearColour_);
+        SetDCBrushColor(target, book_.ClearPixel());
         ::FillRect(target, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
       }
     }
@@ -243,14 +242,12 @@ void Canvas::Compose(HDC target, const RECT& area) const {
 
 std::vector<RECT> Canvas::TakeChanged() {
   std::vector<RECT> rects;
-  for (const Area& area : changed_.Covering(kMostAreas)) rects.push_back(RectOf(area));
-  changed_.SetAll(false);
+  for (const Area& area : book_.TakeChanged()) rects.push_back(RectOf(area));
   return rects;
 }
 
 HDC Canvas::Dc() {
-  drawn_.SetAll(true);
-  changed_.SetAll(true);
+  book_.Unknown();
   return dc_;
 }
 

@@ -1,8 +1,10 @@
 // The persistent surface of the Win32 back end: a memory DC over a DIB section
 // of the client size takes every drawing operation; the pictures are kept
-// apart and laid over it only when the window is painted. The canvas keeps,
-// square by square, what it drew since the last clear and what changed since
-// the window was last painted: a clear fills, and a paint copies, only those.
+// apart and laid over it only when the window is painted. The canvas keeps
+// the book every canvas keeps of its surface (forms/pixels/surface_book.h):
+// what it drew since the last clear and what changed since the window was
+// last painted, square by square, so that a clear fills, and a paint copies,
+// only those; GDI draws the text itself.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 
 #include "forms/face.h"
 #include "forms/form.h"
-#include "forms/tiles.h"
+#include "forms/pixels/surface_book.h"
 #include "forms/win32/win32_api.h"
 
 namespace forms::win32 {
@@ -60,33 +62,25 @@ class Canvas {
   std::vector<RECT> TakeChanged();
 
   // True once something changed since the last TakeDirty.
-  bool TakeDirty() {
-    const bool was = dirty_;
-    dirty_ = false;
-    return was;
-  }
+  bool TakeDirty() { return book_.TakeDirty(); }
 
   // The canvas pixel at (x, y) as 0x00RRGGBB.
   std::uint32_t PixelAt(int x, int y) const;
   // The face the system chose for the window's font.
   std::wstring FaceAt(double points);
-  // Why the face the system chose cannot draw the screens, if it cannot: the
-  // layout and the look need a monospaced face with Cyrillic, which Lucida
-  // Console is and a substitute must be.
+  // Why the face the system chose at `points` cannot draw the screens, if it
+  // cannot: the window's face must be usable (forms/fonts/usable_face.h),
+  // which Lucida Console is and a substitute must be.
   std::optional<std::string> FaceProblem(double points);
+  // The same at every size the screens print in.
+  std::optional<std::string> FaceProblem();
   // The memory DC that holds the canvas. Whoever holds it may draw into it:
   // from then on the canvas knows nothing of what it holds.
   HDC Dc();
 
  private:
-  struct Picture {
-    Image image;
-    RECT place;
-    bool visible;
-  };
   HFONT FontAt(double points);
   void MakeSurface(int width, int height);
-  void Drawn(const Area& area);
 
   int dpi_;
   std::wstring face_;
@@ -98,11 +92,8 @@ class Canvas {
   HGDIOBJ initialFont_ = nullptr;
   std::uint32_t* bits_ = nullptr;
   std::map<double, HFONT> fonts_;
-  std::vector<Picture> pictures_;
-  COLORREF clearColour_ = 0;  // a new surface is black
-  Tiles drawn_;               // what may hold anything but the clear colour
-  Tiles changed_;             // what changed since TakeChanged
-  bool dirty_ = true;
+  std::vector<Image> pictures_;
+  SurfaceBook book_;  // its clear pixel a COLORREF
 };
 
 }  // namespace forms::win32

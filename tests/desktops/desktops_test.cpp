@@ -1,6 +1,6 @@
 // The real program on the desktops people run: window managers with their
 // panels, Wayland compositors natively and through XWayland, two monitors.
-// Every desktop runs inside a private X server (tests/desktops/desktop.h), so
+// Every desktop runs inside a private X server (tests/support/real_desktops.h), so
 // XTest drives it and its screen is read as in every other end-to-end test.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -20,14 +20,19 @@
 #include <vector>
 
 #include "forms/rounding.h"
-#include "tests/desktops/desktop.h"
+#include "screens/intro_screen.h"
 #include "tests/desktops/on_screen.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/played.h"
+#include "tests/support/printing.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 struct DesktopCase {
   const char* name;
@@ -35,10 +40,6 @@ struct DesktopCase {
   Route route;
   bool drawsPointer = false;  // the compositor draws the pointer into its output
 };
-
-void PrintTo(const DesktopCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 // A window that is the monitor's rectangle where the program's window is an
 // X window of the server (no window manager, or one on that server).
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{"SwayXWayland", Kind::kSway, Route::kXWayland},
         DesktopCase{"WestonWayland", Kind::kWeston, Route::kWayland, true},
         DesktopCase{"WestonXWayland", Kind::kWeston, Route::kXWayland, true}),
-    [](const testing::TestParamInfo<DesktopCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // The compositor gone while the program shows a screen: one line and status
@@ -180,10 +181,6 @@ struct LostCase {
   // as with Escape.
   bool terminated = false;
 };
-
-void PrintTo(const LostCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class CompositorLost : public testing::TestWithParam<LostCase> {};
 
@@ -238,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LostCase{"SwayKilledOnTheTable", Kind::kSway, Screen::kTable},
                     LostCase{"SwayKilledOnTheReveal", Kind::kSway, Screen::kReveal},
                     LostCase{"SigtermOnTheTable", Kind::kSway, Screen::kTable, true}),
-    [](const testing::TestParamInfo<LostCase>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // Two monitors of different sizes x the pointer on each: the trick opens on
@@ -300,10 +297,6 @@ struct MonitorCase {
   Rect monitor;  // the one that holds the pointer
 };
 
-void PrintTo(const MonitorCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class TwoMonitors : public testing::TestWithParam<MonitorCase> {};
 
 TEST_P(TwoMonitors, OpensFullScreenOnThePointersMonitorWithTheKeyboard) {
@@ -337,15 +330,15 @@ TEST_P(TwoMonitors, OpensFullScreenOnThePointersMonitorWithTheKeyboard) {
   EXPECT_EQ(session.Prog().Stderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, TwoMonitors,
-    testing::Values(MonitorCase{"Xfwm4Left", Kind::kXfwm4, kMonitor},
-                    MonitorCase{"Xfwm4Right", Kind::kXfwm4, kSecondMonitor},
-                    MonitorCase{"MutterX11Left", Kind::kMutterX11, kMonitor},
-                    MonitorCase{"MutterX11Right", Kind::kMutterX11, kSecondMonitor},
-                    MonitorCase{"SwayLeft", Kind::kSway, kMonitor},
-                    MonitorCase{"SwayRight", Kind::kSway, kSecondMonitor}),
-    [](const testing::TestParamInfo<MonitorCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitors,
+                         testing::Values(MonitorCase{"Xfwm4Left", Kind::kXfwm4, kMonitor},
+                                         MonitorCase{"Xfwm4Right", Kind::kXfwm4, kSecondMonitor},
+                                         MonitorCase{"MutterX11Left", Kind::kMutterX11, kMonitor},
+                                         MonitorCase{"MutterX11Right", Kind::kMutterX11,
+                                                     kSecondMonitor},
+                                         MonitorCase{"SwayLeft", Kind::kSway, kMonitor},
+                                         MonitorCase{"SwayRight", Kind::kSway, kSecondMonitor}),
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -8,15 +8,18 @@
 
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <thread>
 
-#include "tests/desktops/desktop.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/printing.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 constexpr Output kLargeOutput{1920, 1080, 1};
 
@@ -90,10 +93,6 @@ struct ModeCase {
   Screen screen;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class ModeChangeOnDesktop : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeChangeOnDesktop, TheScreenThatIsUpIsDrawnAnewAndTheRoundGoesOn) {
@@ -121,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"SwayIntro", Kind::kSway, Screen::kIntro},
                     ModeCase{"SwayTableAfterOneClick", Kind::kSway, Screen::kTable},
                     ModeCase{"SwayReveal", Kind::kSway, Screen::kReveal}),
-    [](const testing::TestParamInfo<ModeCase>& c) { return c.param.name; });
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "forms/rounding.h"
-#include "tests/desktops/desktop.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
-#include "tests/e2e/screen_reading.h"
+#include "screens/intro_screen.h"
+#include "tests/support/deadline.h"
+#include "tests/support/played.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 
@@ -48,30 +50,27 @@ inline Shot Look(Session& session, const Rect& monitor) {
 inline Shot AwaitScreen(Session& session, const Rect& monitor,
                         const std::function<std::string(const Shot&)>& problem,
                         const std::string& what, milliseconds patience = 10s) {
-  const auto deadline = Clock::now() + patience;
-  for (;;) {
-    Shot shot = Look(session, monitor);
-    const std::string wrong = problem(shot);
-    if (wrong.empty()) return shot;
-    if (!session.Prog().Running()) {
-      Fail("the program ended while waiting for " + what +
-           "; its stderr: " + session.Prog().Stderr());
-    }
-    if (Clock::now() > deadline) {
-      KeepForAPerson(shot,
-                     testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
-      Fail("no " + what + ": " + wrong);
-    }
-    std::this_thread::sleep_for(5ms);
-  }
+  Shot shot;
+  std::string wrong;
+  const bool shown = PollUntil(
+      [&] {
+        shot = Look(session, monitor);
+        wrong = problem(shot);
+        if (wrong.empty()) return true;
+        if (!session.Prog().Running()) {
+          Fail("the program ended while waiting for " + what +
+               "; its stderr: " + session.Prog().Stderr());
+        }
+        return false;
+      },
+      patience, 5ms);
+  if (shown) return shot;
+  KeepForAPerson(shot,
+                 testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
+  Fail("no " + what + ": " + wrong);
 }
 
-inline const std::array<std::string, 4> kIntroLines = {
-    "Intel встраивают в компьютеры",
-    "нейроинтерфейс. Не верите?",
-    "Нажмите Enter и убедитесь",
-    "Нажмите Escape и живите спокойно...",
-};
+using screens::kIntroLines;
 
 // The intro laid out for a window that is exactly `monitor`, to the pixel:
 // the credit in its top left-hand corner, each of the four lines where the
@@ -92,9 +91,9 @@ inline std::string IntroProblem(const Shot& shot, const Rect& monitor, Glyphs& g
   if (lines[0].x - monitor.x > 2 || lines[0].y - monitor.y > 4) {
     return "the credit is not in the monitor's corner";
   }
-  const double h = glyphs.Render(kIntroLines[0], kLinePoints).height;
+  const double h = glyphs.Render(std::string(kIntroLines[0]), kLinePoints).height;
   for (std::size_t k = 0; k < kIntroLines.size(); ++k) {
-    const Glyphs::Text& text = glyphs.Render(kIntroLines[k], kLinePoints);
+    const Glyphs::Text& text = glyphs.Render(std::string(kIntroLines[k]), kLinePoints);
     const Rect& ink = lines[k + 1];
     const int left = monitor.x + forms::HalfRounded(monitor.w - text.width);
     const int top =

@@ -14,12 +14,12 @@
 
 #include "forms/rounding.h"
 #include "screens/intro_screen.h"
-#include "tests/desktops/desktop.h"
 #include "tests/e2e/fit_round.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
 #include "tests/e2e/scale_round.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/played.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
@@ -111,23 +111,24 @@ class CompositorAtScale final : public ScaledDesktop {
   // unchanged (the compositor's output reaches the X server in pieces).
   template <typename Ready>
   Shot AwaitScreen(Ready ready, const std::string& what) {
-    const auto deadline = Clock::now() + milliseconds(10000);
     std::optional<Shot> last;
-    for (;;) {
-      Shot shot = Look();
-      if (last && ready(shot) && Compare(*last, shot).pixels == 0) return shot;
-      if (!session_.Prog().Running()) {
-        Fail("the program ended while waiting for " + what +
-             "; its stderr: " + session_.Prog().Stderr());
-      }
-      if (Clock::now() > deadline) {
-        KeepForAPerson(
-            shot, testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
-        Fail("timed out waiting for " + what);
-      }
-      last = std::move(shot);
-      std::this_thread::sleep_for(milliseconds(5));
-    }
+    Shot shot;
+    const bool shown = PollUntil(
+        [&] {
+          shot = Look();
+          if (last && ready(shot) && Compare(*last, shot).pixels == 0) return true;
+          if (!session_.Prog().Running()) {
+            Fail("the program ended while waiting for " + what +
+                 "; its stderr: " + session_.Prog().Stderr());
+          }
+          last = shot;
+          return false;
+        },
+        milliseconds(10000), milliseconds(5));
+    if (shown) return shot;
+    KeepForAPerson(shot,
+                   testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
+    Fail("timed out waiting for " + what);
   }
 
   bool drawsPointer_;
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Wayland, DesktopScale,
                                          OnCompositor("WestonScale2", Kind::kWeston, true, 2),
                                          OnCompositor("MutterScale2", Kind::kMutterWayland, true,
                                                       2)),
-                         ScaleCaseName);
+                         testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // A scale that is no whole number (KWin offers wp_fractional_scale_v1): the
@@ -163,10 +164,6 @@ struct FractionalCase {
   int width;  // the output in device pixels
   int height;
 };
-
-void PrintTo(const FractionalCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class FractionalScale : public testing::TestWithParam<FractionalCase> {};
 
@@ -274,9 +271,7 @@ TEST_P(FractionalScale, DrawsAtTheDeviceSizeAndPlaysARound) {
 // 1080 it would not, and the program lowers its scale).
 INSTANTIATE_TEST_SUITE_P(Wayland, FractionalScale,
                          testing::Values(FractionalCase{"KwinScale150", 1.5, 1920, 1200}),
-                         [](const testing::TestParamInfo<FractionalCase>& c) {
-                           return std::string(c.param.name);
-                         });
+                         testing_support::CaseName());
 
 // A laptop's 1920 x 1080 at scale 2: 960 x 540 logical pixels would cut the
 // table, so the program lowers its scale.
@@ -285,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FitCase{
         "SwayScale2On1920x1080", forms::DeviceScale(2), 1920, 1080,
         [] { return std::make_unique<CompositorAtScale>(Kind::kSway, false, 1920, 1080, 2); }}),
-    FitCaseName);
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -15,27 +15,26 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/screen_reading.h"
+#include "forms/form.h"
+#include "screens/intro_screen.h"
+#include "screens/reveal_screen.h"
+#include "tests/support/printing.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
 
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
+
 using namespace std::chrono_literals;
 
-const std::string kCreditLine = "Фокус для одного зрителя, версия 1.0";
-constexpr double kCreditPoints = 8.25;
-const std::array<std::string, 4> kIntroLines = {
-    "Intel встраивают в компьютеры",
-    "нейроинтерфейс. Не верите?",
-    "Нажмите Enter и убедитесь",
-    "Нажмите Escape и живите спокойно...",
-};
-const std::array<std::string, 3> kClosingLines = {
-    "Теперь вы верите, что ваши мысли читают?",
-    "Enter чтобы убедиться снова",
-    "Escape чтобы выйти",
-};
+// The screens' own texts, and the size the window opens with.
+using screens::kClosingLines;
+using screens::kCreditLine;
+using screens::kIntroLines;
+constexpr double kCreditPoints = forms::Form::kDesignFontSize;
 
 std::string Sameness(const Shot& before, const Shot& after) {
   return Describe(Compare(before, after));
@@ -284,10 +283,6 @@ struct Modifier {
   KeySym key;
 };
 
-void PrintTo(const Modifier& modifier, std::ostream* out) {
-  *out << modifier.name;
-}
-
 class EscapeWithModifier : public testing::TestWithParam<Modifier> {};
 
 TEST_P(EscapeWithModifier, EndsTheProgram) {
@@ -300,9 +295,7 @@ TEST_P(EscapeWithModifier, EndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(Intro, EscapeWithModifier,
                          testing::Values(Modifier{"Shift", XK_Shift_L},
                                          Modifier{"Ctrl", XK_Control_L}, Modifier{"Alt", XK_Alt_L}),
-                         [](const testing::TestParamInfo<Modifier>& modifier) {
-                           return std::string(modifier.param.name);
-                         });
+                         testing_support::CaseName());
 
 TEST(Trick, TwoRoundsAsAPersonPlaysThem) {
   Session session;
@@ -348,6 +341,29 @@ TEST(Trick, TwoRoundsAsAPersonPlaysThem) {
   session.Key(XK_Escape);
   EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
   EXPECT_EQ(session.Prog().Stderr(), "");
+}
+
+// A teleporter counts only the left button's click: the right and the middle
+// buttons on all three change nothing, and the three left clicks after them
+// still reveal.
+TEST(Trick, OnlyTheLeftButtonClicksATeleporter) {
+  Session session;
+  Shot table = session.WaitForFirstPaint();
+  session.Key(XK_Return);
+  table = session.Settle(table);
+  for (const unsigned button : {Button3, Button2}) {
+    for (int picture = 0; picture < 3; ++picture) {
+      const Rect place = TeleporterPlace(picture);
+      session.Click(place.x + place.w / 2, place.y + place.h / 2, button);
+    }
+  }
+  EXPECT_EQ(Sameness(table, session.Settle(table)), "identical")
+      << "another button than the left one marked a teleporter";
+  for (int picture = 0; picture < 3; ++picture) ClickPicture(session, picture);
+  const Shot reveal = session.Settle(table);
+  EXPECT_NE(Sameness(table, reveal), "identical") << "the three left clicks did not reveal";
+  session.Key(XK_Escape);
+  EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
 }
 
 // Each screen after the first is shown by presenting only what changed; the

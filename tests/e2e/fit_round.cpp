@@ -15,22 +15,22 @@
 #include <vector>
 
 #include "forms/device_scale.h"
+#include "forms/fonts/font_lookup.h"
 #include "forms/form.h"
-#include "forms/sdl/font_lookup.h"
-#include "forms/sdl/sdl_canvas.h"
+#include "forms/pixels/canvas.h"
 #include "screens/intro_screen.h"
 #include "screens/least_size.h"
 #include "screens/reveal_screen.h"
 #include "screens/table_screen.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/played.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
 
 // The program's own measuring of its face at any scale, as the SDL back end
-// measures it: the canvas's text behind the desktop scale.
+// measures it: the pixel canvas's text behind the desktop scale.
 class Measuring final : public forms::Backend {
  public:
   Measuring(double deviceWidth, double deviceHeight)
@@ -42,7 +42,7 @@ class Measuring final : public forms::Backend {
   void Show() override {}
   void Clear(forms::Color) override {}
   forms::TextExtent MeasureText(std::string_view utf8, double points) override {
-    return forms::LogicalCanvas<forms::sdl::SdlCanvas>(canvas_, scale_).MeasureText(utf8, points);
+    return forms::LogicalCanvas<forms::PixelCanvas>(canvas_, scale_).MeasureText(utf8, points);
   }
   void DrawText(int, int, std::string_view, double, forms::Color) override {}
   void FillRect(int, int, int, int, forms::Color) override {}
@@ -50,14 +50,14 @@ class Measuring final : public forms::Backend {
   void PlacePicture(int, int, int, bool) override {}
 
  private:
-  static forms::sdl::FontFile Face() {
+  static forms::fonts::FontFile Face() {
     std::string why;
-    const std::optional<forms::sdl::FontFile> font = forms::sdl::FindWindowFont(why);
+    const std::optional<forms::fonts::FontFile> font = forms::fonts::FindWindowFont(why);
     if (!font) throw std::runtime_error("no font to measure with: " + why);
     return *font;
   }
 
-  forms::sdl::SdlCanvas canvas_;
+  forms::PixelCanvas canvas_;
   double width_;
   double height_;
   forms::DeviceScale scale_;

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 
 #include "forms/device_scale.h"
 #include "forms/form.h"
@@ -43,14 +42,6 @@ struct FitCase {
   int height;
   std::function<std::unique_ptr<ScaledDesktop>()> desktop;
 };
-
-inline void PrintTo(const FitCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-inline std::string FitCaseName(const testing::TestParamInfo<FitCase>& c) {
-  return c.param.name;
-}
 
 class Fit : public testing::TestWithParam<FitCase> {};
 

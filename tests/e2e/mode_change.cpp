@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/screen_reading.h"
 
 namespace e2e {
 

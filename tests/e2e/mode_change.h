@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
+#include "tests/support/played.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 

@@ -5,21 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-#include "tests/e2e/harness.h"
+#include "tests/support/printing.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 struct ModeCase {
   const char* name;
   Screen screen;
 };
-
-inline void PrintTo(const ModeCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class ModeChange : public testing::TestWithParam<ModeCase> {};
 
@@ -37,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(NoWindowManager, ModeChange,
                          testing::Values(ModeCase{"Intro", Screen::kIntro},
                                          ModeCase{"TableAfterOneClick", Screen::kTable},
                                          ModeCase{"Reveal", Screen::kReveal}),
-                         [](const testing::TestParamInfo<ModeCase>& c) { return c.param.name; });
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -14,8 +14,9 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/session.h"
 
 namespace {
 
@@ -61,19 +62,16 @@ int main(int argc, char** argv) {
     const e2e::DesktopDpi dpi(server.Name(), options.dpi);
     setenv("DISPLAY", server.Name().c_str(), 1);
     setenv("MINDPEEK_X_SERVER", server.Name().c_str(), 1);
-    command = fork();
-    if (command < 0) throw std::runtime_error("cannot fork");
-    if (command == 0) {
-      execvp(words[0], words);
-      std::perror(words[0]);
-      _exit(127);
-    }
+    std::vector<std::string> line;
+    for (char** word = words; *word; ++word) line.emplace_back(*word);
+    command = e2e::Spawn(
+        line, e2e::SpawnOptions{.in = e2e::kInherit, .out = e2e::kInherit, .err = e2e::kInherit});
     for (const int which : {SIGINT, SIGTERM, SIGHUP}) signal(which, PassOn);
     int status = 0;
     while (waitpid(command, &status, 0) < 0) {
       if (errno != EINTR) throw std::runtime_error("lost the command");
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return e2e::ExitStatus(status);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mindpeek_on_x_server: %s\n", e.what());
     return 1;

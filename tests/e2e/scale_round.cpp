@@ -19,7 +19,7 @@
 #include "forms/rounding.h"
 #include "screens/intro_screen.h"
 #include "screens/reveal_screen.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/screen_reading.h"
 
 namespace e2e {
 namespace {

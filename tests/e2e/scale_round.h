@@ -16,9 +16,13 @@
 #include <ostream>
 #include <string>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/printing.h"
+#include "tests/support/session.h"
 
 namespace e2e {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 class ScaledDesktop {
  public:
@@ -50,14 +54,6 @@ struct ScaleCase {
   int s;  // device pixels to a logical one
   std::function<std::unique_ptr<ScaledDesktop>(int s)> desktop;
 };
-
-inline void PrintTo(const ScaleCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-inline std::string ScaleCaseName(const testing::TestParamInfo<ScaleCase>& c) {
-  return c.param.name;
-}
 
 class DesktopScale : public testing::TestWithParam<ScaleCase> {};
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "tests/e2e/fit_round.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
 #include "tests/e2e/scale_round.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/played.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
@@ -50,7 +50,7 @@ ScaleCase XftDpi(const char* name, int dpi, int s) {
 
 INSTANTIATE_TEST_SUITE_P(X11, DesktopScale,
                          testing::Values(XftDpi("Dpi96", 96, 1), XftDpi("Dpi192", 192, 2)),
-                         ScaleCaseName);
+                         testing_support::CaseName());
 
 FitCase XftDpiOn(const char* name, int dpi, int width, int height) {
   return {name, forms::DeviceScale::FromDpi(dpi), width, height,
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(X11, Fit,
                                          XftDpiOn("Dpi8000On1280x800", 8000, 1280, 800),
                                          XftDpiOn("Dpi9600On1280x800", 9600, 1280, 800),
                                          XftDpiOn("Dpi10000On1280x800", 10000, 1280, 800)),
-                         FitCaseName);
+                         testing_support::CaseName());
 
 // The desktop's scale set anew under the table (Xft.dpi 96 to 192 on
 // 1920 x 1080, as a person chooses 200 % in the desktop's settings): the same

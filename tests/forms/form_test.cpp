@@ -175,6 +175,58 @@ TEST_F(FormTest, AClickReachesOnlyAVisiblePicturePressedAndReleasedOnIt) {
   EXPECT_TRUE(events.log.empty());
 }
 
+// Back ends hand on every button; only the left one's press and release on
+// the same picture click, and the others neither click nor disturb a click.
+TEST_F(FormTest, OnlyTheLeftButtonClicksAndTheOthersChangeNothing) {
+  forms::PictureBox& a = form.AddPicture(Square(10));
+  a.SetVisible(true);
+  Events events;
+  using Button = forms::MouseButton;
+  struct Press {
+    bool down;
+    Button button;
+    double x;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    bool clicks;
+  };
+  const Case cases[] = {
+      {"left", {{true, Button::kLeft, 5}, {false, Button::kLeft, 5}}, true},
+      {"right", {{true, Button::kRight, 5}, {false, Button::kRight, 5}}, false},
+      {"middle", {{true, Button::kMiddle, 5}, {false, Button::kMiddle, 5}}, false},
+      {"another", {{true, Button::kOther, 5}, {false, Button::kOther, 5}}, false},
+      {"right pressed, left released",
+       {{true, Button::kRight, 5}, {false, Button::kLeft, 5}},
+       false},
+      {"left pressed, right released",
+       {{true, Button::kLeft, 5}, {false, Button::kRight, 5}},
+       false},
+      {"right pressed and released elsewhere during a left click",
+       {{true, Button::kLeft, 5},
+        {true, Button::kRight, 50},
+        {false, Button::kRight, 50},
+        {false, Button::kLeft, 5}},
+       true},
+  };
+  for (const Case& c : cases) {
+    events.log.clear();
+    for (const Press& press : c.presses) {
+      if (press.down) {
+        form.RaiseMouseDown(press.x, 5, press.button);
+      } else {
+        form.RaiseMouseUp(events, press.x, 5, press.button);
+      }
+    }
+    // A left click after each case starts afresh.
+    form.RaiseMouseUp(events, 50, 5);
+    EXPECT_EQ(events.log,
+              c.clicks ? std::vector<std::string>{"click 0"} : std::vector<std::string>{})
+        << c.name;
+  }
+}
+
 TEST_F(FormTest, PicturesReportTheirPlaceToTheBackEnd) {
   forms::PictureBox& a = form.AddPicture(Square(126));
   EXPECT_EQ(a.Width(), 126);

@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "forms/fonts/font_lookup.h"
+#include "forms/pixels/canvas.h"
+#include "forms/pixels/sdl_view.h"
 #include "forms/sdl/device_output.h"
-#include "forms/sdl/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
 #include "forms/wayland/wayland_backend.h"
-#include "tests/desktops/desktop.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/printing.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/session.h"
 
 // Xlib's macros (None, Bool, Status) would rename GoogleTest's own names:
 // its headers come first.
@@ -29,13 +32,16 @@
 
 namespace {
 
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
+
 using forms::sdl::SdlCanvas;
 
-forms::sdl::FontFile WindowFont() {
+forms::fonts::FontFile WindowFont() {
   std::string why;
-  auto font = forms::sdl::FindWindowFont(why);
+  auto font = forms::fonts::FindWindowFont(why);
   if (!font) ADD_FAILURE() << why;
-  return font.value_or(forms::sdl::FontFile{});
+  return font.value_or(forms::fonts::FontFile{});
 }
 
 Uint32& Pixel(SDL_Surface* s, int x, int y) {
@@ -71,7 +77,7 @@ SDL_Surface* Rgb888(int w, int h) {
 // points and 24 dpi, no kerning, blended by SDL's blitter.
 class Reference {
  public:
-  explicit Reference(const forms::sdl::FontFile& file) : file_(file) {}
+  explicit Reference(const forms::fonts::FontFile& file) : file_(file) {}
   ~Reference() {
     for (auto& [points, font] : fonts_) TTF_CloseFont(font);
   }
@@ -92,7 +98,7 @@ class Reference {
   }
 
  private:
-  forms::sdl::FontFile file_;
+  forms::fonts::FontFile file_;
   std::map<double, TTF_Font*> fonts_;
 };
 
@@ -112,7 +118,7 @@ class SdlCanvasExactTest : public testing::Test {
 
 TEST_F(SdlCanvasExactTest, TextMatchesSdlTtfBlendedAndBlittedBitForBit) {
   constexpr int kWidth = 320, kHeight = 160;
-  const forms::sdl::FontFile font = WindowFont();
+  const forms::fonts::FontFile font = WindowFont();
   struct Case {
     const char* text;
     double points;
@@ -208,7 +214,7 @@ forms::Image Square(int side, std::uint32_t argb, bool holes) {
 // on with SDL's fill and SDL2_ttf's text, the pictures blitted over a copy of
 // it for the screen.
 struct Plain {
-  Plain(int w, int h, const forms::sdl::FontFile& font)
+  Plain(int w, int h, const forms::fonts::FontFile& font)
       : canvas(Rgb888(w, h)), screen(Rgb888(w, h)), text(font) {
     SDL_FillRect(canvas, nullptr, 0);
   }
@@ -239,6 +245,47 @@ struct Plain {
   std::vector<Picture> pictures;
 };
 
+// Step `op` (0 to 6) of a long run of random drawing, the same on `canvas`
+// and on `plain`: a clear (black or a light colour), two kinds of fill, text
+// and the pictures placed, in `width` x `height`.
+template <typename Canvas, typename Pick>
+void DrawAlike(int op, Canvas& canvas, Plain& plain, forms::Color color, Pick& pick,
+               const std::vector<const char*>& texts, int pictures) {
+  const int kWidth = plain.canvas->w, kHeight = plain.canvas->h;
+  switch (op) {
+    case 0: {
+      const forms::Color clear = color.r < 128 ? forms::RGB(0, 0, 0) : color;
+      canvas.Clear(clear);
+      plain.Fill(SDL_Rect{0, 0, kWidth, kHeight}, clear);
+      break;
+    }
+    case 1:
+    case 2: {
+      const SDL_Rect rect{pick(kWidth + 20) - 10, pick(kHeight + 20) - 10, pick(40), pick(40)};
+      canvas.FillRect(rect.x, rect.y, rect.w, rect.h, color);
+      plain.Fill(rect, color);
+      break;
+    }
+    case 3:
+    case 4: {
+      const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
+      const char* text = texts[static_cast<size_t>(pick(static_cast<int>(texts.size())))];
+      canvas.DrawText(x, y, text, 14, color);
+      plain.text.DrawText(plain.canvas, x, y, text, 14, SDL_Color{color.r, color.g, color.b, 255});
+      break;
+    }
+    default: {
+      const int id = pick(pictures), left = pick(kWidth + 20) - 20, top = pick(kHeight + 20) - 20;
+      const bool visible = pick(3) != 0;
+      canvas.PlacePicture(id, left, top, visible);
+      plain.pictures[static_cast<size_t>(id)].place.x = left;
+      plain.pictures[static_cast<size_t>(id)].place.y = top;
+      plain.pictures[static_cast<size_t>(id)].visible = visible;
+      break;
+    }
+  }
+}
+
 // The same run for a canvas of its own, which shows itself with its pictures
 // laid over it (WithPictures, as a renderer's texture takes it), and for the
 // window's own surface.
@@ -249,7 +296,7 @@ TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
   constexpr int kWidth = 160, kHeight = 120;
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
-  const forms::sdl::FontFile font = WindowFont();
+  const forms::fonts::FontFile font = WindowFont();
   std::unique_ptr<SdlCanvas> canvas = ownCanvas ? std::make_unique<SdlCanvas>(kWidth, kHeight, font)
                                                 : std::make_unique<SdlCanvas>(window, font);
   SdlCanvas& shown = *canvas;
@@ -273,51 +320,87 @@ TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
   }
   std::mt19937 random(7);
   auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-  const char* texts[] = {"00", "Ж", "jW", "Enter"};
+  const std::vector<const char*> texts = {"00", "Ж", "jW", "Enter"};
   for (int step = 0; step < 3000; ++step) {
     const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
-    switch (pick(10)) {
-      case 0: {
-        const forms::Color clear = color.r < 128 ? forms::RGB(0, 0, 0) : color;
-        shown.Clear(clear);
-        plain.Fill(SDL_Rect{0, 0, kWidth, kHeight}, clear);
-        break;
-      }
-      case 1:
-      case 2: {
-        const SDL_Rect rect{pick(kWidth + 20) - 10, pick(kHeight + 20) - 10, pick(40), pick(40)};
-        shown.FillRect(rect.x, rect.y, rect.w, rect.h, color);
-        plain.Fill(rect, color);
-        break;
-      }
-      case 3:
-      case 4: {
-        const int x = pick(kWidth + 20) - 10, y = pick(kHeight + 20) - 10;
-        const char* text = texts[pick(4)];
-        shown.DrawText(x, y, text, 14, color);
-        plain.text.DrawText(plain.canvas, x, y, text, 14,
-                            SDL_Color{color.r, color.g, color.b, 255});
-        break;
-      }
-      case 5:
-      case 6: {
-        const int id = pick(3), left = pick(kWidth + 20) - 20, top = pick(kHeight + 20) - 20;
-        const bool visible = pick(3) != 0;
-        shown.PlacePicture(id, left, top, visible);
-        plain.pictures[static_cast<size_t>(id)].place.x = left;
-        plain.pictures[static_cast<size_t>(id)].place.y = top;
-        plain.pictures[static_cast<size_t>(id)].visible = visible;
-        break;
-      }
-      default:
-        ASSERT_EQ(FirstDifference(screen(), plain.Compose()), "") << "step " << step;
-        break;
+    const int op = pick(10);
+    if (op < 7) {
+      DrawAlike(op, shown, plain, color, pick, texts, 3);
+      continue;
     }
+    ASSERT_EQ(FirstDifference(screen(), plain.Compose()), "") << "step " << step;
   }
   EXPECT_EQ(FirstDifference(shown.TakeDrawnSurface(), plain.canvas), "")
       << "the canvas without its pictures";
   canvas.reset();
   SDL_DestroyWindow(window);
+}
+
+// The pixel canvas in memory it is handed, as a compositor's buffers are, and
+// moved between such memories and its own as windows come and go: whatever
+// the memory held before, after every step that shows it the canvas shows
+// what plain SDL draws, and a move keeps what was drawn.
+TEST_F(SdlCanvasExactTest, ThePixelCanvasDrawsIntoMemoryItIsHanded) {
+  constexpr int kWidth = 160, kHeight = 120;
+  const forms::fonts::FontFile font = WindowFont();
+  const auto memory = [&](std::vector<std::uint32_t>& pixels, int w, int h) {
+    pixels.assign(static_cast<size_t>(w * h), 0xDEADBEEFu);  // not black, not drawn
+    return forms::PixelRows{pixels.data(), w, h, static_cast<std::ptrdiff_t>(w * 4)};
+  };
+  std::vector<std::uint32_t> buffers[2];
+  forms::PixelCanvas canvas(memory(buffers[0], kWidth, kHeight), font);
+  Plain plain(kWidth, kHeight, font);
+  const auto shows = [&](const forms::PixelRows& rows) {
+    SDL_Surface* shown = forms::SurfaceOver(rows);
+    const std::string difference = FirstDifference(shown, plain.Compose());
+    SDL_FreeSurface(shown);
+    return difference;
+  };
+  const forms::Image pictures[] = {Square(20, 0xFF2040F0u, false), Square(17, 0xFFF0C000u, true)};
+  for (const forms::Image& picture : pictures) {
+    canvas.AddPicture(picture);
+    plain.pictures.push_back({forms::sdl::SurfaceFromImage(picture),
+                              SDL_Rect{0, 0, picture.width, picture.height}, false});
+  }
+  std::mt19937 random(11);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  int next = 1;
+  for (int step = 0; step < 2000; ++step) {
+    const forms::Color color = forms::RGB(pick(256), pick(256), pick(256));
+    const int op = pick(9);
+    if (op < 6) {
+      DrawAlike(op, canvas, plain, color, pick, {"jW", "Ж"}, 2);
+      continue;
+    }
+    switch (op) {
+      case 6:
+        // Moved to the other buffer while the one it drew in stays; or put
+        // aside first, its buffer spoilt, as where the old memory goes first.
+        if (pick(2) == 0) {
+          canvas.Attach(memory(buffers[next], kWidth, kHeight));
+        } else {
+          canvas.Detach();
+          std::fill(buffers[1 - next].begin(), buffers[1 - next].end(), 0x00FF00FFu);
+          canvas.Attach(memory(buffers[next], kWidth, kHeight));
+        }
+        next = 1 - next;
+        break;
+      default:
+        ASSERT_EQ(shows(canvas.WithPictures()), "") << "step " << step;
+        break;
+    }
+  }
+  // A larger memory keeps what was drawn in its top left-hand corner; the
+  // rest is black.
+  std::vector<std::uint32_t> larger;
+  canvas.Attach(memory(larger, kWidth + 30, kHeight + 20));
+  const forms::PixelRows& drawn = canvas.TakeDrawn();
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      const Uint32 want = x < kWidth && y < kHeight ? Pixel(plain.canvas, x, y) : 0u;
+      ASSERT_EQ(drawn.Row(y)[x], want) << x << "," << y;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shown, ShownCanvasTest, testing::Values(false, true),
@@ -340,10 +423,6 @@ struct Presenting {
   Way way;
   int width, height;
 };
-
-void PrintTo(const Presenting& p, std::ostream* out) {
-  *out << p.name;
-}
 
 // One step of a long random run, drawn on `target` (the canvas, or a window
 // at scale 1, which has the same calls) and on `plain` alike: a clear (with
@@ -470,7 +549,7 @@ TEST_P(PresentedCanvasTest, TheWindowShowsAFullRepaintAfterEveryPresent) {
   const Presenting& p = GetParam();
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, p.width, p.height, SDL_WINDOW_BORDERLESS);
   ASSERT_NE(window, nullptr) << SDL_GetError();
-  const forms::sdl::FontFile font = WindowFont();
+  const forms::fonts::FontFile font = WindowFont();
   using Way = Presenting::Way;
   std::unique_ptr<forms::sdl::DeviceOutput> output;
   if (p.way == Way::kRenderer) output = std::make_unique<forms::sdl::DeviceOutput>(window);
@@ -526,7 +605,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Presenting{"ACanvasOfItsOwn", Presenting::Way::kCanvasOfItsOwn, 333, 250},
                     Presenting{"ThroughTheRenderer", Presenting::Way::kRenderer, 333, 250},
                     Presenting{"OwnSurfaceManySquares", Presenting::Way::kOwnSurface, 1000, 600}),
-    [](const testing::TestParamInfo<Presenting>& p) { return std::string(p.param.name); });
+    testing_support::CaseName());
 
 TEST_F(WindowCanvasTest, KeepsWhatWasDrawnWhenTheWindowGrows) {
   SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, 80, 60, SDL_WINDOW_HIDDEN);
@@ -587,7 +666,7 @@ TEST_P(WaylandOutputTest, TheCompositorShowsAFullRepaintAfterEveryCommit) {
   ASSERT_EQ(window->ClientWidth(), kW) << "the window is not the whole output";
   ASSERT_EQ(window->ClientHeight(), kH);
 
-  const forms::sdl::FontFile font = WindowFont();
+  const forms::fonts::FontFile font = WindowFont();
   Plain plain(kW, kH, font);
   const forms::Image pictures[] = {Square(40, 0xFF2040F0u, false), Square(33, 0xFFF0C000u, true),
                                    Square(70, 0xFF00A000u, false)};

@@ -1,13 +1,14 @@
 // The SDL back end's canvas on plain surfaces: no window, real pixels.
 #include "forms/sdl/sdl_canvas.h"
 
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "forms/fonts/font_lookup.h"
 #include "forms/form.h"
-#include "forms/sdl/font_lookup.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ class CanvasBackend final : public forms::Backend {
   SdlCanvas& canvas_;
 };
 
-forms::sdl::FontFile WindowFont() {
+forms::fonts::FontFile WindowFont() {
   std::string why;
-  auto font = forms::sdl::FindWindowFont(why);
+  auto font = forms::fonts::FindWindowFont(why);
   if (!font) ADD_FAILURE() << why;
-  return font.value_or(forms::sdl::FontFile{});
+  return font.value_or(forms::fonts::FontFile{});
 }
 
 struct Rgb {
@@ -90,7 +91,7 @@ TEST_F(SdlCanvasTest, PrintDrawsGlyphsInForeColorAndLeavesTheBackgroundAlone) {
   form.SetCurrentY(10);
   // The text's box, widened where the face's glyphs reach beyond their
   // advances (an overhang): SDL_ttf's own size of the text, at the same 32 px.
-  const forms::sdl::FontFile file = WindowFont();
+  const forms::fonts::FontFile file = WindowFont();
   TTF_Font* face = TTF_OpenFontIndex(file.path.c_str(), 32, file.index);
   ASSERT_NE(face, nullptr) << TTF_GetError();
   TTF_SetFontKerning(face, 0);
@@ -158,7 +159,7 @@ TEST_F(SdlCanvasTest, AVisiblePictureLiesAboveTheCanvasAndAHiddenOneDoesNotShow)
 }
 
 TEST_F(SdlCanvasTest, PointsBecomePixelsAt96DpiAndWidthsAreSumsOfAdvances) {
-  const forms::sdl::FontFile file = WindowFont();
+  const forms::fonts::FontFile file = WindowFont();
   struct Case {
     double points;
     int pixels;

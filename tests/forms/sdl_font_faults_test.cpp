@@ -7,19 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "forms/sdl/font_lookup.h"
+#include "forms/fonts/font_lookup.h"
 #include "forms/sdl/sdl_canvas.h"
 #include "tests/support/damaged_font.h"
+#include "tests/support/printing.h"
 
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 using forms::sdl::SdlCanvas;
 
 // DejaVu Sans Mono with garbage outlines, handed to the canvas as if the
 // font lookup had taken it.
-forms::sdl::FontFile Damaged() {
+forms::fonts::FontFile Damaged() {
   const std::string bytes = testing_support::DejaVuWithOutlines('\xFF');
-  forms::sdl::FontFile face;
+  forms::fonts::FontFile face;
   face.path = testing_support::kDejaVuSansMono;
   face.family = "DejaVu Sans Mono";
   face.bytes = std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end());
@@ -31,10 +35,6 @@ struct LateFault {
   std::function<void(SdlCanvas&)> use;
   const char* line;  // the start of the one line, up to SDL2_ttf's reason
 };
-
-void PrintTo(const LateFault& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class SdlFontFaults : public testing::TestWithParam<LateFault> {};
 
@@ -58,6 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 canvas.DrawText(0, 0, "Az", 14, forms::Color{255, 255, 255});
                               },
                               "mindpeek: cannot draw the text \"Az\": "}),
-    [](const testing::TestParamInfo<LateFault>& c) { return std::string(c.param.name); });
+    testing_support::CaseName());
 
 }  // namespace

@@ -21,10 +21,16 @@
 
 #include "forms/form.h"
 #include "forms/sdl/inputs.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/storms.h"
+#include "tests/support/deadline.h"
+#include "tests/support/printing.h"
+#include "tests/support/proc.h"
+#include "tests/support/session.h"
+#include "tests/support/storms.h"
 
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 using forms::sdl::Inputs;
 using namespace std::chrono_literals;
@@ -94,11 +100,13 @@ class SdlInputsTest : public testing::Test {
     // Mapped, with the keyboard, before the inputs start: what came so far
     // is taken over and read first.
     Display* x = Other();
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!(xWindow_ = e2e::FindViewable(x, "inputs"))) {
-      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the window was never mapped";
-      SDL_PumpEvents();
-    }
+    ASSERT_TRUE(e2e::PollUntil(
+        [&] {
+          SDL_PumpEvents();
+          return (xWindow_ = e2e::FindViewable(x, "inputs")) != 0;
+        },
+        5s, 0ms))
+        << "the window was never mapped";
     XSetInputFocus(x, xWindow_, RevertToPointerRoot, CurrentTime);
     XSync(x, False);
     SDL_PumpEvents();
@@ -143,10 +151,6 @@ struct FoldedCase {
   std::function<void(Display*, Window)> disturb;
 };
 
-void PrintTo(const FoldedCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class Folded : public SdlInputsTest, public testing::WithParamInterface<FoldedCase> {};
 
 TEST_P(Folded, EnterAndEscapeBehindThemAreRead) {
@@ -157,44 +161,65 @@ TEST_P(Folded, EnterAndEscapeBehindThemAreRead) {
   EXPECT_EQ(KeysUntilEscape(), (std::vector<int>{forms::kKeyReturn, forms::kKeyEscape}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, Folded,
-    testing::Values(FoldedCase{"TwoExposes",
-                               [](Display* x, Window) {
-                                 for (int i = 0; i < 2; ++i) CoverAndUncover(x);
-                               }},
-                    FoldedCase{"FiveExposes",
-                               [](Display* x, Window) {
-                                 for (int i = 0; i < 5; ++i) CoverAndUncover(x);
-                               }},
-                    FoldedCase{"SizeChanges",
-                               [](Display* x, Window w) {
-                                 for (const int width : {600, 560, kWidth}) {
-                                   XResizeWindow(x, w, static_cast<unsigned>(width), kHeight);
-                                 }
-                               }},
-                    FoldedCase{"Moves",
-                               [](Display* x, Window w) {
-                                 for (const int left : {5, 9, 0}) XMoveWindow(x, w, left, 0);
-                               }},
-                    FoldedCase{"ExposesSizeChangesAndMoves",
-                               [](Display* x, Window w) {
-                                 CoverAndUncover(x);
-                                 XMoveResizeWindow(x, w, 3, 0, 600, kHeight);
-                                 CoverAndUncover(x);
-                                 XMoveResizeWindow(x, w, 0, 0, kWidth, kHeight);
-                                 CoverAndUncover(x);
-                               }}),
-    [](const testing::TestParamInfo<FoldedCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, Folded,
+                         testing::Values(FoldedCase{"TwoExposes",
+                                                    [](Display* x, Window) {
+                                                      for (int i = 0; i < 2; ++i)
+                                                        CoverAndUncover(x);
+                                                    }},
+                                         FoldedCase{"FiveExposes",
+                                                    [](Display* x, Window) {
+                                                      for (int i = 0; i < 5; ++i)
+                                                        CoverAndUncover(x);
+                                                    }},
+                                         FoldedCase{"SizeChanges",
+                                                    [](Display* x, Window w) {
+                                                      for (const int width : {600, 560, kWidth}) {
+                                                        XResizeWindow(x, w,
+                                                                      static_cast<unsigned>(width),
+                                                                      kHeight);
+                                                      }
+                                                    }},
+                                         FoldedCase{"Moves",
+                                                    [](Display* x, Window w) {
+                                                      for (const int left : {5, 9, 0})
+                                                        XMoveWindow(x, w, left, 0);
+                                                    }},
+                                         FoldedCase{"ExposesSizeChangesAndMoves",
+                                                    [](Display* x, Window w) {
+                                                      CoverAndUncover(x);
+                                                      XMoveResizeWindow(x, w, 3, 0, 600, kHeight);
+                                                      CoverAndUncover(x);
+                                                      XMoveResizeWindow(x, w, 0, 0, kWidth,
+                                                                        kHeight);
+                                                      CoverAndUncover(x);
+                                                    }}),
+                         testing_support::CaseName());
+
+// A thousand exposes back to back, all with the X server before the loop
+// reads any: the loop reads them as one (it sends the whole window for an
+// expose), and the Escape behind them next.
+TEST_F(SdlInputsTest, ExposesBackToBackAreReadAsOne) {
+  for (int i = 0; i < 1000; ++i) CoverAndUncover(Other());
+  Press(XK_Escape);
+  XSync(Other(), False);
+  int exposes = 0;
+  for (;;) {
+    const Inputs::Input input = inputs_->Next();
+    if (input.kind == Inputs::Kind::kExposed) ++exposes;
+    if (input.kind == Inputs::Kind::kKey || input.kind == Inputs::Kind::kQuit) {
+      EXPECT_EQ(input.key, forms::kKeyEscape);
+      break;
+    }
+  }
+  EXPECT_GE(exposes, 1);
+  EXPECT_LE(exposes, 3) << "exposes read one by one";
+}
 
 // The state of thread `tid` of this process, as the kernel tells it: 'S'
 // while it sleeps in a wait.
 char ThreadState(pid_t tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+  return e2e::State(getpid(), tid);
 }
 
 SDL_Event KeyDown(SDL_Keycode key) {

@@ -1,7 +1,7 @@
 // The squares a canvas keeps of its pixels, and the rectangles that gather
 // them: checked pixel by pixel against what was marked, on surfaces of many
 // sizes with many generated markings.
-#include "forms/tiles.h"
+#include "forms/pixels/tiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/printing.h"
+
 namespace forms {
-
-// Readable in test messages.
-void PrintTo(const Area& a, std::ostream* out) {
-  *out << "(" << a.x << ", " << a.y << ") " << a.w << " x " << a.h;
-}
-
 namespace {
 
 constexpr int kSide = Tiles::kSide;

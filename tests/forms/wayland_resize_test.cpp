@@ -15,7 +15,8 @@
 
 #include "forms/form.h"
 #include "forms/wayland/wayland_backend.h"
-#include "tests/desktops/desktop.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/x_server.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-#include "tests/desktops/desktop.h"
 #include "tests/desktops/on_screen.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "po/catalogue_lookup.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {

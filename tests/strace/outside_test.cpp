@@ -20,70 +20,21 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktops/desktop.h"
 #include "tests/desktops/on_screen.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/played.h"
+#include "tests/strace/trace.h"
+#include "tests/support/played.h"
+#include "tests/support/printing.h"
+#include "tests/support/real_desktops.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {
 
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
+
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// One system call of the trace: its process, name, arguments and result.
-struct Call {
-  int pid = 0;
-  std::string name;
-  std::string args;
-  std::string result;
-  std::string line;
-};
-
-// strace -f splits a call that another thread interrupts into an
-// "<unfinished ...>" line and a "<... name resumed>" line; they are joined.
-std::vector<Call> ReadTrace(const fs::path& path) {
-  static const std::regex kCall(R"(^(\d+)\s+([a-z_0-9]+)\((.*)\)\s+=\s+(.*)$)");
-  static const std::regex kUnfinished(R"(^(\d+)\s+(.*)\s+<unfinished \.\.\.>$)");
-  static const std::regex kResumed(R"(^(\d+)\s+<\.\.\. [a-z_0-9]+ resumed>(.*)$)");
-  std::ifstream in(path);
-  std::map<int, std::string> pending;
-  std::vector<Call> calls;
-  std::string line;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_match(line, m, kUnfinished)) {
-      pending[std::stoi(m[1])] = m[2];
-      continue;
-    }
-    if (std::regex_match(line, m, kResumed)) {
-      const int pid = std::stoi(m[1]);
-      line = std::to_string(pid) + " " + pending[pid] + std::string(m[2]);
-      pending.erase(pid);
-    }
-    if (!std::regex_match(line, m, kCall)) continue;  // signals, exits
-    calls.push_back(Call{std::stoi(m[1]), m[2], m[3], m[4], line});
-  }
-  return calls;
-}
-
-bool Failed(const Call& call) {
-  return call.result.rfind("-1", 0) == 0;
-}
-
-// The first quoted argument: the path of a file call.
-std::string PathOf(const Call& call) {
-  const std::size_t open = call.args.find('"');
-  if (open == std::string::npos) return "";
-  const std::size_t close = call.args.find('"', open + 1);
-  return call.args.substr(open + 1, close - open - 1);
-}
 
 bool OpensForWriting(const Call& call) {
   if (call.name == "creat") return true;
@@ -116,10 +67,6 @@ struct TraceCase {
   bool wayland = false;
 };
 
-void PrintTo(const TraceCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class WholeRun : public testing::TestWithParam<TraceCase> {};
 
 TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
@@ -147,13 +94,13 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
   // On Wayland the runtime folder holds the compositor's socket.
   std::string environment = std::string("-u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME") +
                             (wayland ? "" : " -u XDG_RUNTIME_DIR") +
-                            " -u DBUS_SESSION_BUS_ADDRESS HOME=" + Quoted(home.string());
+                            " -u DBUS_SESSION_BUS_ADDRESS HOME=" + ShellQuoted(home.string());
   if (GetParam().sessionBus) {
-    environment += " DBUS_SESSION_BUS_ADDRESS=unix:path=" + Quoted(bus.string());
+    environment += " DBUS_SESSION_BUS_ADDRESS=unix:path=" + ShellQuoted(bus.string());
   }
   const std::string tracer = "env " + environment +
                              " strace -f -qq -e trace=%file,%network,%process,memfd_create -o " +
-                             Quoted(trace.string());
+                             ShellQuoted(trace.string());
   RealDesktop* desktop = nullptr;
   std::unique_ptr<Session> run;
   if (wayland) {
@@ -204,14 +151,7 @@ TEST_P(WholeRun, TouchesNothingOutsideTheWindow) {
     if (OpensForWriting(call)) ADD_FAILURE() << "opens a file for writing: " << call.line;
     if (ChangesFiles(call)) ADD_FAILURE() << "changes a file: " << call.line;
 
-    if (call.name == "execve" && &call != &calls.front()) {
-      ADD_FAILURE() << "starts a program: " << call.line;
-    }
-    if ((call.name == "clone" || call.name == "clone3" || call.name == "fork" ||
-         call.name == "vfork") &&
-        call.args.find("CLONE_THREAD") == std::string::npos) {
-      ADD_FAILURE() << "starts a process: " << call.line;
-    }
+    if (StartsAProcess(call, calls.front())) ADD_FAILURE() << "starts a process: " << call.line;
     if (call.pid != main && call.name == "execve") ADD_FAILURE() << call.line;
 
     if (call.name == "socket") {
@@ -264,9 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Outside, WholeRun,
                                          TraceCase{"WithASessionBus", true},
                                          TraceCase{"UncachedUserFont", false, true},
                                          TraceCase{"OnSwaysWayland", false, false, true}),
-                         [](const testing::TestParamInfo<TraceCase>& c) {
-                           return std::string(c.param.name);
-                         });
+                         testing_support::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -64,6 +64,10 @@ async function checkStopped(tab, pattern) {
 
 const GARBAGE = Buffer.from('this is not a picture at all');
 const wasm = () => siteFile('mindpeek.wasm');
+// The module with four bytes in its code changed: each of them inverted, so
+// that they differ from the build's whatever the build has there (zeros
+// written over zeros would leave it whole).
+const damagedWasm = () => Buffer.from(wasm()).map((byte, at) => (at >= 5000 && at < 5004 ? byte ^ 0xff : byte));
 
 // Files the page cannot have as the build made them, each answered so by
 // the server, with the line the page must stop with.
@@ -81,7 +85,7 @@ const faults = [
     line: /^mindpeek: cannot load mindpeek\.wasm: 0 bytes where the build has \d+$/ },
   { name: 'the module is cut short', fault: { 'mindpeek.wasm': { body: wasm().subarray(0, 1000) } },
     line: /^mindpeek: cannot load mindpeek\.wasm: 1000 bytes where the build has \d+$/ },
-  { name: 'the module is damaged', fault: { 'mindpeek.wasm': { body: Buffer.from(wasm()).fill(0, 5000, 5004) } },
+  { name: 'the module is damaged', fault: { 'mindpeek.wasm': { body: damagedWasm() } },
     line: /^mindpeek: cannot load mindpeek\.wasm: its bytes are not the build's$/ },
   { name: 'the module stalls after 1,000 bytes', fault: { 'mindpeek.wasm': { stallAfter: 1000 } },
     line: /^mindpeek: cannot load mindpeek\.wasm: not loaded within 10 s$/ },
@@ -139,7 +143,7 @@ inEachEngine((run) => {
         const name = (await caches.keys()).find((n) => n.startsWith('mindpeek-') && n !== 'mindpeek-handed');
         const cache = await caches.open(name);
         const bytes = new Uint8Array(await (await cache.match('mindpeek.wasm')).arrayBuffer());
-        bytes.fill(0, 5000, 5004);
+        for (let at = 5000; at < 5004; ++at) bytes[at] ^= 0xff;  // unlike the build's, whatever it has
         await cache.put('mindpeek.wasm', new Response(bytes, { headers: { 'Content-Type': 'application/wasm' } }));
       });
       const before = own.requests.length;

@@ -1,5 +1,6 @@
 // The browser's key events as the window's key codes: Enter from either key,
-// Escape, the desktop codes for the rest, and no key for an input method.
+// Escape, the desktop codes for the rest, and no key for an input method; its
+// mouse buttons as the form's, which clicks only with the left one.
 #include "forms/web/web_keys.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,22 @@ TEST(WebKeys, KeyCodes) {
   for (const KeyCase& c : cases) {
     EXPECT_EQ(forms::web::KeyCodeOf(c.key, c.code, c.legacyCode), c.expected)
         << c.key << " / " << c.code << " / " << c.legacyCode;
+  }
+}
+
+struct ButtonCase {
+  int button;  // the DOM event's
+  forms::MouseButton expected;
+};
+
+TEST(WebKeys, MouseButtons) {
+  const ButtonCase cases[] = {
+      {0, forms::MouseButton::kLeft},  {1, forms::MouseButton::kMiddle},
+      {2, forms::MouseButton::kRight}, {3, forms::MouseButton::kOther},
+      {4, forms::MouseButton::kOther}, {-1, forms::MouseButton::kOther},
+  };
+  for (const ButtonCase& c : cases) {
+    EXPECT_EQ(forms::web::ButtonOf(c.button), c.expected) << "button " << c.button;
   }
 }
 

@@ -1,12 +1,15 @@
 // The window's text as ink: each text rendered once per size by SDL2_ttf and
 // kept as its coverage, measured, and blended into the canvas in any colour
-// exactly as SDL's blitter blends SDL2_ttf's own rendering.
+// exactly as SDL's blitter blends SDL2_ttf's own rendering. SDL's surfaces
+// and blitter serve only as SDL2_ttf's output and as the measure of that
+// blend: nothing here needs a display.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,25 +17,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "forms/area.h"
+#include "forms/fonts/font_lookup.h"
 #include "forms/form.h"
-#include "forms/sdl/font_lookup.h"
+#include "forms/pixels/pixel_rows.h"
+#include "forms/pixels/sdl_view.h"
 
-namespace forms::sdl {
-
-// The canvas's pixel format: text is blended into exactly this format, so a
-// window surface in any other one gets a canvas of its own.
-inline constexpr Uint32 kCanvasFormat = SDL_PIXELFORMAT_RGB888;
-
-// Row `y` of a surface of 32-bit pixels.
-inline Uint32* Row(SDL_Surface* surface, int y) {
-  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-}
+namespace forms {
 
 class TextInk {
  public:
   // Starts SDL2_ttf, and checks once whether this machine's SDL blends as
   // the own blending does. Dies with a clear line if SDL2_ttf cannot start.
-  explicit TextInk(FontFile font);
+  explicit TextInk(fonts::FontFile font);
   ~TextInk();
   TextInk(const TextInk&) = delete;
   TextInk& operator=(const TextInk&) = delete;
@@ -54,9 +51,9 @@ class TextInk {
   TextExtent Measure(std::string_view utf8, double points);
   // Dies with a clear line if the text cannot be rendered.
   const Ink& InkOf(std::string_view utf8, double points);
-  // `ink` in `color` blended into `canvas` (of kCanvasFormat) with its box at
-  // `box`, of which `inside` is the part within the canvas (not empty).
-  void Blend(SDL_Surface* canvas, const Ink& ink, const SDL_Rect& box, const SDL_Rect& inside,
+  // `ink` in `color` blended into `canvas` with its box at `box`, of which
+  // `inside` is the part within the canvas (not empty).
+  void Blend(const PixelRows& canvas, const Ink& ink, const Area& box, const Area& inside,
              Color color);
 
  private:
@@ -75,7 +72,7 @@ class TextInk {
 
   Face& FaceAt(double points);
 
-  FontFile fontFile_;
+  fonts::FontFile fontFile_;
   std::map<double, Face> faces_;
   double lastPoints_ = -1;
   Face* lastFace_ = nullptr;
@@ -83,4 +80,4 @@ class TextInk {
   SDL_Surface* glyphs_ = nullptr;  // a coloured ink for SDL's blitter, where it does not
 };
 
-}  // namespace forms::sdl
+}  // namespace forms

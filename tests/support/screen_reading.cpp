@@ -1,7 +1,5 @@
 // Reading the screen: masks, glyph shapes and the table.
-#include "tests/e2e/screen_reading.h"
-
-#include <SDL.h>
+#include "tests/support/screen_reading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +7,8 @@
 #include <stdexcept>
 
 #include "assets/artwork.h"
-#include "forms/sdl/font_lookup.h"
-#include "forms/sdl/sdl_canvas.h"
+#include "forms/fonts/font_lookup.h"
+#include "forms/pixels/canvas.h"
 #include "screens/table_screen.h"
 
 namespace e2e {
@@ -129,42 +127,41 @@ std::vector<std::pair<int, int>> InkRows(const Shot& shot, const Rect& area) {
 struct Glyphs::Impl {
   explicit Impl(double s) : scale(s), margin(static_cast<int>(std::ceil(kMargin * s))) {
     std::string why;
-    const std::optional<forms::sdl::FontFile> font = forms::sdl::FindWindowFont(why);
+    const std::optional<forms::fonts::FontFile> font = forms::fonts::FindWindowFont(why);
     if (!font) throw std::runtime_error("no font to compare glyphs with: " + why);
-    canvas = std::make_unique<forms::sdl::SdlCanvas>(static_cast<int>(std::ceil(kCanvasWidth * s)),
-                                                     static_cast<int>(std::ceil(kCanvasHeight * s)),
-                                                     *font);
+    canvas =
+        std::make_unique<forms::PixelCanvas>(static_cast<int>(std::ceil(kCanvasWidth * s)),
+                                             static_cast<int>(std::ceil(kCanvasHeight * s)), *font);
   }
   double scale;
   int margin;
-  std::unique_ptr<forms::sdl::SdlCanvas> canvas;
+  std::unique_ptr<forms::PixelCanvas> canvas;
   std::map<std::pair<std::string, double>, Text> rendered;
 };
 
 Glyphs::Glyphs(double scale) : impl_(std::make_unique<Impl>(scale)) {}
 Glyphs::~Glyphs() = default;
 
-const Glyphs::Text& Glyphs::Render(const std::string& utf8, double points) {
-  const auto key = std::make_pair(utf8, points);
+const Glyphs::Text& Glyphs::Render(std::string_view utf8, double points) {
+  const auto key = std::make_pair(std::string(utf8), points);
   if (auto it = impl_->rendered.find(key); it != impl_->rendered.end()) return it->second;
 
-  forms::sdl::SdlCanvas& canvas = *impl_->canvas;
+  forms::PixelCanvas& canvas = *impl_->canvas;
   const int margin = impl_->margin;
   const double devicePoints = points * impl_->scale;
   const forms::TextExtent extent = canvas.MeasureText(utf8, devicePoints);
   canvas.Clear(forms::Color{0, 0, 0});
   canvas.DrawText(margin, margin, utf8, devicePoints, forms::Color{255, 255, 255});
-  const SDL_Surface* surface = canvas.TakeDrawnSurface();
+  const forms::PixelRows& drawn = canvas.TakeDrawn();
   const Rect used{0, 0, std::min(canvas.Width(), static_cast<int>(extent.width) + 2 * margin),
                   std::min(canvas.Height(), static_cast<int>(extent.height) + 2 * margin)};
   Shot shot{used, std::vector<Rgb>(static_cast<std::size_t>(used.w) * used.h)};
   for (int y = 0; y < used.h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                      y * surface->pitch);
+    const std::uint32_t* row = drawn.Row(y);
     for (int x = 0; x < used.w; ++x) {
-      Uint8 r = 0, g = 0, b = 0;
-      SDL_GetRGB(row[x], surface->format, &r, &g, &b);
-      shot.pixels[static_cast<std::size_t>(y * used.w + x)] = Rgb{r, g, b};
+      shot.pixels[static_cast<std::size_t>(y * used.w + x)] =
+          Rgb{static_cast<std::uint8_t>(row[x] >> 16), static_cast<std::uint8_t>(row[x] >> 8),
+              static_cast<std::uint8_t>(row[x])};
     }
   }
   const Bitmap whole = InkMask(shot, used);

@@ -2,7 +2,7 @@
 // coverage per size, and the coverage blended in SDL's own arithmetic, four
 // pixels at a time where SSE2 is there, once a check at start-up has shown
 // that it gives exactly what SDL's blitter gives.
-#include "forms/sdl/text_ink.h"
+#include "forms/pixels/text_ink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,52 +10,20 @@
 #include <utility>
 
 #include "forms/fatal.h"
+#include "forms/fonts/open_face.h"
+#include "forms/utf8.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace forms::sdl {
+namespace forms {
 namespace {
 
 // Rendered texts kept per size before that size's cache starts afresh. The
 // screens print a few hundred distinct texts; this only bounds a caller that
 // prints ever new ones.
 constexpr size_t kInkBytesPerSize = 8u << 20;
-
-// Decodes one code point of UTF-8 at `i`, moving past it; malformed bytes
-// count as one replacement character each.
-Uint32 NextCodePoint(std::string_view s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  size_t extra = 0;
-  Uint32 cp = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07u;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  for (size_t k = 1; k <= extra; ++k) {
-    if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3Fu);
-  }
-  i += extra + 1;
-  return cp;
-}
 
 // One text pixel over one canvas pixel, exactly as SDL's blitter for ARGB8888
 // onto RGB888 blends it (all 32 bits, the unused byte too): alpha 0 keeps the
@@ -155,7 +123,7 @@ bool BlendRowMatchesSdl() {
 
 }  // namespace
 
-TextInk::TextInk(FontFile font) : fontFile_(std::move(font)) {
+TextInk::TextInk(fonts::FontFile font) : fontFile_(std::move(font)) {
   if (!TTF_WasInit() && TTF_Init() != 0) Die("cannot start the text renderer", TTF_GetError());
   ownBlend_ = BlendRowMatchesSdl();
 }
@@ -169,7 +137,7 @@ TextInk::Face& TextInk::FaceAt(double points) {
   if (lastFace_ && points == lastPoints_) return *lastFace_;
   auto it = faces_.find(points);
   if (it == faces_.end()) {
-    TTF_Font* font = OpenFace(fontFile_, points);
+    TTF_Font* font = fonts::OpenFace(fontFile_, points);
     if (!font) Die(("cannot open the font " + fontFile_.path).c_str(), TTF_GetError());
     it = faces_.emplace(points, Face{}).first;
     it->second.font = font;
@@ -241,14 +209,14 @@ const TextInk::Ink& TextInk::InkOf(std::string_view utf8, double points) {
   return face.inks.emplace(text, std::move(ink)).first->second;
 }
 
-void TextInk::Blend(SDL_Surface* canvas, const Ink& ink, const SDL_Rect& box,
-                    const SDL_Rect& inside, Color color) {
-  const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | Uint32{color.b};
+void TextInk::Blend(const PixelRows& canvas, const Ink& ink, const Area& box, const Area& inside,
+                    Color color) {
+  const Uint32 rgb = CanvasPixel(color.r, color.g, color.b);
   if (ownBlend_) {
     for (int j = inside.y; j < inside.y + inside.h; ++j) {
       const size_t at = static_cast<size_t>(j - box.y) * static_cast<size_t>(box.w) +
                         static_cast<size_t>(inside.x - box.x);
-      BlendRow(Row(canvas, j) + inside.x, ink.alpha.data() + at, inside.w, rgb);
+      BlendRow(canvas.Row(j) + inside.x, ink.alpha.data() + at, inside.w, rgb);
     }
     return;
   }
@@ -268,8 +236,10 @@ void TextInk::Blend(SDL_Surface* canvas, const Ink& ink, const SDL_Rect& box,
     alpha += ink.width;
   }
   SDL_Rect from{0, 0, ink.width, ink.height};
-  SDL_Rect place = box;
-  SDL_BlitSurface(glyphs_, &from, canvas, &place);
+  SDL_Rect place{box.x, box.y, box.w, box.h};
+  SDL_Surface* target = SurfaceOver(canvas);
+  SDL_BlitSurface(glyphs_, &from, target, &place);
+  SDL_FreeSurface(target);
 }
 
-}  // namespace forms::sdl
+}  // namespace forms

@@ -6,20 +6,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "forms/area.h"
+
 namespace forms {
-
-// A rectangle of pixels; empty when either side is 0 or less.
-struct Area {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-  bool Empty() const { return w <= 0 || h <= 0; }
-  friend bool operator==(const Area&, const Area&) = default;
-};
-
-// The part of `a` that lies inside `b`; empty if none.
-Area Intersection(const Area& a, const Area& b);
 
 class Tiles {
  public:

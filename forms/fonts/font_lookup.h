@@ -1,16 +1,15 @@
-// Finding the window's face: forms::kFaceName with Cyrillic, or else the best
-// monospaced face with Cyrillic that fontconfig offers, taken only if it
-// really draws; and every size opened from one read of the face's file.
+// Finding the window's face through fontconfig: forms::kFaceName, or else the
+// best monospaced face with Cyrillic that fontconfig offers, each taken only
+// if it is usable (usable_face.h) and really draws; and the face's file read
+// once, for every size to be opened from.
 #pragma once
-
-#include <SDL_ttf.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace forms::sdl {
+namespace forms::fonts {
 
 struct FontFile {
   std::string path;
@@ -24,8 +23,4 @@ struct FontFile {
 // The first face that draws, with its bytes. Fills `why` when there is none.
 std::optional<FontFile> FindWindowFont(std::string& why);
 
-// `face` at `points`, opened from its bytes, without kerning: layout adds
-// advances. Null, with SDL2_ttf's error set, if SDL2_ttf cannot open it.
-TTF_Font* OpenFace(const FontFile& face, double points);
-
-}  // namespace forms::sdl
+}  // namespace forms::fonts

@@ -1,6 +1,6 @@
 // Font lookup and fallback through fontconfig, in one place, and the check
 // that a face found so really draws.
-#include "forms/sdl/font_lookup.h"
+#include "forms/fonts/font_lookup.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -12,13 +12,15 @@
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "forms/face.h"
+#include "forms/fonts/open_face.h"
+#include "forms/fonts/screen_text.h"
+#include "forms/fonts/usable_face.h"
 
-namespace forms::sdl {
+namespace forms::fonts {
 namespace {
 
 constexpr FcChar32 kCyrillicZhe = 0x0416;  // Ж: a face without it cannot show the texts
@@ -27,18 +29,6 @@ constexpr FcChar32 kLatinA = 'A';
 // SDL2_ttf takes whole points; at a quarter of the pixel density a size in
 // quarter points is exact (8.25 pt -> 33 at 24 dpi -> 11 px).
 constexpr int kQuarterPointDpi = kLogicalDpi / 4;
-
-// The sizes the screens print in, and letters of each kind their texts are
-// made of: Latin letters, digits and Cyrillic letters. A face is taken only
-// if each of these loads, has a width and leaves ink at each of these sizes;
-// fontconfig only knows what the face's character map claims.
-constexpr double kScreenSizes[] = {8.25, 14, 24, 72};
-struct Letter {
-  Uint32 codePoint;
-  const char* utf8;
-};
-constexpr Letter kProbeLetters[] = {{'A', "A"}, {'z', "z"},    {'0', "0"},
-                                    {'9', "9"}, {0x0416, "Ж"}, {0x044F, "я"}};
 
 struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -57,19 +47,19 @@ Pattern Prepared(FcConfig* config, const char* name) {
   return pattern;
 }
 
-// `face` as a font file, if it has Cyrillic and Latin letters and (when
-// `monoOnly`) a fixed pitch.
-std::optional<FontFile> Usable(FcPattern* face, bool monoOnly) {
+// `face` as a font file, if what it claims of itself makes it usable: a
+// fixed pitch, Cyrillic letters (and Latin ones).
+std::optional<FontFile> Usable(FcPattern* face) {
   FcChar8* file = nullptr;
   FcCharSet* charset = nullptr;
   if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
-  if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch ||
-      !FcCharSetHasChar(charset, kCyrillicZhe) || !FcCharSetHasChar(charset, kLatinA)) {
-    return std::nullopt;
-  }
   int spacing = FC_PROPORTIONAL;
   FcPatternGetInteger(face, FC_SPACING, 0, &spacing);
-  if (monoOnly && spacing < FC_MONO) return std::nullopt;
+  FaceClaims claims;
+  claims.monospaced = spacing >= FC_MONO;
+  claims.cyrillic = FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) == FcResultMatch &&
+                    FcCharSetHasChar(charset, kCyrillicZhe) && FcCharSetHasChar(charset, kLatinA);
+  if (RefusedForItsClaims(claims)) return std::nullopt;
 
   FontFile found;
   found.path = reinterpret_cast<const char*>(file);
@@ -140,19 +130,18 @@ class Faces {
   std::set<std::string> visited_;
 };
 
-// The face fontconfig picks for `name`, if it has the letters.
+// The face fontconfig picks for `name`, if it is usable.
 std::optional<FontFile> Match(FcConfig* config, Faces& faces, const char* name) {
   const Pattern pattern = Prepared(config, name);
   if (!pattern || faces.Empty()) return std::nullopt;
   FcResult result = FcResultNoMatch;
   Pattern match(FcFontSetMatch(config, faces.Sets(), faces.Count(), pattern.get(), &result));
   if (!match || result != FcResultMatch) return std::nullopt;
-  return Usable(match.get(), false);
+  return Usable(match.get());
 }
 
-// The faces in fontconfig's order of preference for `name` that have a
-// fixed pitch and the letters. A match is no help here: fontconfig fills in
-// what the pattern asked for and the face does not say of itself, so the
+// The faces in fontconfig's order of preference for `name` that are usable. A match is no help
+// here: fontconfig fills in what the pattern asked for and the face does not say of itself, so the
 // match for "spacing=mono" claims a fixed pitch for a proportional face too.
 std::vector<FontFile> Monospaced(FcConfig* config, Faces& faces, const char* name) {
   std::vector<FontFile> found;
@@ -163,7 +152,7 @@ std::vector<FontFile> Monospaced(FcConfig* config, Faces& faces, const char* nam
       FcFontSetSort(config, faces.Sets(), faces.Count(), pattern.get(), FcFalse, nullptr, &result));
   if (!sorted) return found;
   for (int i = 0; i < sorted->nfont; ++i) {
-    if (std::optional<FontFile> face = Usable(sorted->fonts[i], true)) found.push_back(*face);
+    if (std::optional<FontFile> face = Usable(sorted->fonts[i])) found.push_back(*face);
   }
   return found;
 }
@@ -235,15 +224,9 @@ int TtfSize(double points) {
   return quarters < 1 ? 1 : quarters;
 }
 
-std::string Points(double points) {
-  std::ostringstream out;
-  out << points;
-  return out.str();
-}
-
 // Whether `letter` loads, has a width and leaves ink in `font`; else why not.
-bool Draws(TTF_Font* font, const Letter& letter, std::string& why) {
-  const std::string name = std::string("\"") + letter.utf8 + "\"";
+bool Draws(TTF_Font* font, const ProbeLetter& letter, std::string& why) {
+  const std::string name = Quoted(letter);
   if (!TTF_GlyphIsProvided32(font, letter.codePoint)) {
     why = "it has no " + name;
     return false;
@@ -278,21 +261,21 @@ bool Draws(TTF_Font* font, const Letter& letter, std::string& why) {
 // Whether `face` draws the screens' letters at the screens' sizes; else why not.
 bool DrawsEverySize(const FontFile& face, std::string& why) {
   // One face, sized anew for each size: opening it once is the cost.
-  TTF_Font* font = OpenFace(face, kScreenSizes[0]);
+  TTF_Font* font = OpenFace(face, kTextSizes[0]);
   if (!font) {
     why = std::string("SDL2_ttf cannot open it (") + TTF_GetError() + ")";
     return false;
   }
   bool draws = true;
-  for (const double points : kScreenSizes) {
+  for (const double points : kTextSizes) {
     if (TTF_SetFontSizeDPI(font, TtfSize(points), kQuarterPointDpi, kQuarterPointDpi) != 0) {
       why = std::string("SDL2_ttf cannot size it (") + TTF_GetError() + ")";
       draws = false;
       break;
     }
-    for (const Letter& letter : kProbeLetters) {
+    for (const ProbeLetter& letter : kProbeLetters) {
       if (!Draws(font, letter, why)) {
-        why += " at " + Points(points) + " pt";
+        why += AtSize(points);
         draws = false;
         break;
       }
@@ -345,4 +328,4 @@ std::optional<FontFile> FindWindowFont(std::string& why) {
   return std::nullopt;
 }
 
-}  // namespace forms::sdl
+}  // namespace forms::fonts

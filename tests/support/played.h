@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "tests/e2e/harness.h"
-#include "tests/e2e/screen_reading.h"
+#include "tests/support/screen_reading.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 

@@ -1,16 +1,9 @@
 // The squares of a canvas, and the rectangles that gather them.
-#include "forms/tiles.h"
+#include "forms/pixels/tiles.h"
 
 #include <algorithm>
 
 namespace forms {
-
-Area Intersection(const Area& a, const Area& b) {
-  const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-  const int right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
-  if (right <= left || bottom <= top) return Area{};
-  return Area{left, top, right - left, bottom - top};
-}
 
 void Tiles::Reset(int width, int height, bool set) {
   width_ = std::max(width, 0);
