@@ -17,12 +17,16 @@
 #include "tests/e2e/fit_round.h"
 #include "tests/e2e/scale_round.h"
 #include "tests/support/played.h"
+#include "tests/support/printing.h"
 #include "tests/support/real_desktops.h"
 #include "tests/support/screen_reading.h"
 #include "tests/support/session.h"
 
 namespace e2e {
 namespace {
+
+// Rows of the tables print by their names.
+using testing_support::PrintTo;
 
 // Where the pointer waits while the screen is read, in the bottom right-hand
 // corner of a screen of width x height at scale s, where no screen of the
