@@ -29,15 +29,26 @@ int DisplayLost(Display*) {
   Die("display lost", "the connection to the X server was closed");
 }
 
-// SDL wakes its own wait for events by sending an event to the window over a
-// second connection. When Escape ends the program, that event can reach the
-// server after the window is gone, and the server answers BadWindow. Xlib's
-// default handler would then print the error and end the program with status
-// 1; every other error still goes to the handler that was there before.
-XErrorHandler previousErrorHandler = nullptr;
-int IgnoreLateWakeup(Display* display, XErrorEvent* error) {
+// What the X server refuses of SDL's requests. Two refusals are harmless:
+// - SDL wakes its own wait for events by sending an event to the window over
+//   a second connection. When Escape ends the program, that event can reach
+//   the server after the window is gone, and the server answers BadWindow.
+// - SDL asks for the keyboard focus as soon as the window is mapped; a window
+//   manager that is still starting (fluxbox, building its toolbar) may not
+//   have made the window viewable yet, and the server answers BadMatch. The
+//   window manager gives the focus itself when it shows the window.
+// Any other refusal ends the program with one line, instead of Xlib's
+// default handler, which prints four lines of its own and exits.
+int OnRefusal(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-  return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+  if (error->error_code == BadMatch && error->request_code == X_SetInputFocus) return 0;
+  char reason[160] = {};
+  XGetErrorText(display, error->error_code, reason, sizeof reason);
+  char request[80] = {};
+  const std::string number = std::to_string(error->request_code);
+  XGetErrorDatabaseText(display, "XRequest", number.c_str(), number.c_str(), request,
+                        sizeof request);
+  Die("the X server refused a request", (std::string(request) + ": " + reason).c_str());
 }
 
 // What the X server that DISPLAY names says to a connection, asked before
@@ -171,7 +182,7 @@ void OpenDisplay() {
 #endif
 #if MINDPEEK_HAVE_X11
   // Before SDL opens the display, so that SDL's own handler chains to it.
-  previousErrorHandler = XSetErrorHandler(IgnoreLateWakeup);
+  XSetErrorHandler(OnRefusal);
   AskTheXServerFirst();
 #endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());

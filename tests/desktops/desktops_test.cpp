@@ -157,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{"NoWindowManager", Kind::kNoWindowManager, Route::kX11},
         DesktopCase{"OpenboxTint2", Kind::kOpenbox, Route::kX11},
         DesktopCase{"FluxboxToolbar", Kind::kFluxbox, Route::kX11},
+        DesktopCase{"FluxboxStarting", Kind::kFluxboxStarting, Route::kX11},
         DesktopCase{"Xfwm4XfcePanel", Kind::kXfwm4, Route::kX11},
         DesktopCase{"MutterX11Tint2", Kind::kMutterX11, Route::kX11},
         DesktopCase{"MutterWaylandBothVariables", Kind::kMutterWayland, Route::kWayland, true},

@@ -254,11 +254,17 @@ RealDesktop::RealDesktop(XServer& server, Kind kind, Route route, int monitors,
       StartKwin();
       break;
     case Kind::kFluxbox:
+      killOutright_ = true;
       // With its toolbar, as it starts for a new user. It sends several
       // exposes in a row, which SDL folds into one.
       Start(user_.Run("fluxbox"));
       Await([&] { return WindowManagerUp(server.Connection()); }, "fluxbox", Alive());
       Await([&] { return ToolbarUp(server.Connection()); }, "fluxbox's toolbar", Alive());
+      break;
+    case Kind::kFluxboxStarting:
+      // Not waited for: the program opens while fluxbox takes the screen.
+      killOutright_ = true;
+      Start(user_.Run("fluxbox"));
       break;
   }
 }
@@ -268,7 +274,7 @@ RealDesktop::RealDesktop(XServer& server, Kind kind, Route route, int monitors,
 // when it later picks that display number.
 RealDesktop::~RealDesktop() {
   for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
-    kill(-(*it)->Pid(), SIGTERM);
+    kill(-(*it)->Pid(), killOutright_ ? SIGKILL : SIGTERM);
     (*it)->WaitExit(5000ms);
   }
   processes_.clear();

@@ -133,7 +133,10 @@ enum class Kind {
   kSway,
   kWeston,
   kFluxbox,
-  kKwin
+  kKwin,
+  // Fluxbox starting with the program, as a program started with the
+  // session does: fluxbox takes the window over while it is being shown.
+  kFluxboxStarting
 };
 // How the program reaches the desktop: plain X11, the compositor's own
 // Wayland with both variables set as its session sets them, Wayland with no
@@ -226,6 +229,9 @@ class RealDesktop final : public Desktop {
   Route route_;
   User user_;
   Output first_;
+  // Fluxbox's handler of SIGTERM can deadlock (it waits on a lock inside the
+  // code it interrupted), and it leaves nothing behind to clean up.
+  bool killOutright_ = false;
   std::vector<std::unique_ptr<Program>> processes_;
   std::map<std::string, std::string> session_;
   std::string wrap_;
