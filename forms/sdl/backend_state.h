@@ -124,6 +124,15 @@ struct SdlBackend::Impl {
     }
   }
 
+  // SDL takes the window's new size while it reads the display, and inputs
+  // read before it may still be waiting to be handled: the size may have
+  // changed before its size change is handled.
+  bool WindowSizeChanged() const {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    return width != canvas->Width() || height != canvas->Height();
+  }
+
   void FollowWindowSize() {
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(window, &width, &height);

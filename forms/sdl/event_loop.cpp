@@ -15,6 +15,13 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
   std::unique_ptr<Inputs> inputs;
   bool present = true;
   while (!form.Ended()) {
+    // The screen is laid out for the size it is shown at, never shown at
+    // another (an expose read before the size change would show the old
+    // screen on the new size, and the size change then find nothing changed).
+    if (impl_->WindowSizeChanged() && impl_->FollowWindow()) {
+      form.RaiseResize(events);
+      present = true;
+    }
     // TakeDirty first: it must be reset even when an expose asks anyway.
     if (impl_->canvas->TakeDirty() || present) {
       impl_->Present();

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/real_desktops.h"
 #include "tests/support/screen_reading.h"
 
 namespace e2e {
@@ -55,14 +56,23 @@ bool ModeChangesReachTheProgram() {
 
 Shot AfterModeChange(Session& session, const std::function<bool(const Shot&)>& drawn,
                      const std::string& what) {
-  const Shot shot = session.WaitForScreen(
-      [&](const Shot& s) {
-        const Rect window = session.Geometry(session.ProgramWindow());
-        return window.x <= 0 && window.y <= 0 && window.Right() >= s.area.w &&
-               window.Bottom() >= s.area.h && drawn(s);
-      },
-      what);
-  return session.Settle(shot);
+  Rect window;
+  try {
+    const Shot shot = session.WaitForScreen(
+        [&](const Shot& s) {
+          window = session.Geometry(session.ProgramWindow());
+          return window.x <= 0 && window.y <= 0 && window.Right() >= s.area.w &&
+                 window.Bottom() >= s.area.h && drawn(s);
+        },
+        what);
+    return session.Settle(shot);
+  } catch (const std::exception& e) {
+    KeepForAPerson(session.Grab(),
+                   testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + what));
+    throw std::runtime_error(std::string(e.what()) + " (the window at " + std::to_string(window.x) +
+                             "," + std::to_string(window.y) + ", " + std::to_string(window.w) +
+                             " x " + std::to_string(window.h) + ")");
+  }
 }
 
 Seen SeenAt(const Shot& shot, const Rect& area) {

@@ -27,6 +27,16 @@ class Resized : public testing::Test {
                   static_cast<unsigned>(h));
     XSync(session_.X(), False);
   }
+  // An expose of the whole window, as a window manager sends one, queued to
+  // reach the program with what is sent next.
+  void QueueExpose() {
+    XEvent expose{};
+    expose.xexpose.type = Expose;
+    expose.xexpose.window = session_.ProgramWindow();
+    expose.xexpose.width = kScreenWidth;
+    expose.xexpose.height = kScreenHeight;
+    XSendEvent(session_.X(), session_.ProgramWindow(), False, ExposureMask, &expose);
+  }
   // The window's part of the screen once the program has handled everything
   // sent so far: the probe that tells so must land on the window, not on the
   // root around it.
@@ -85,6 +95,17 @@ TEST_F(Resized, TheScreenUpIsDrawnAnewAndTheNextIsLaidOutForTheNewSize) {
   session_.Key(XK_Return);
   ExpectTableCentredIn(session_.Settle(bigReveal), kScreenWidth, kScreenHeight);
 
+  session_.Key(XK_Escape);
+  EXPECT_EQ(session_.Prog().WaitExit(1000ms), 0);
+  EXPECT_EQ(session_.Prog().Stderr(), "");
+}
+
+// An expose that reaches the program together with the size change and
+// ahead of it: the screen is still drawn anew for the new size.
+TEST_F(Resized, AnExposeAheadOfTheSizeChangeDoesNotKeepTheOldScreen) {
+  const Shot table = PlayTo(session_, Screen::kTable);
+  QueueExpose();
+  ResizedFrom(table, Screen::kTable, kWhole, kSmaller);
   session_.Key(XK_Escape);
   EXPECT_EQ(session_.Prog().WaitExit(1000ms), 0);
   EXPECT_EQ(session_.Prog().Stderr(), "");

@@ -200,6 +200,13 @@ void Await(const std::function<bool()>& done, const std::string& what,
   Fail("timed out waiting for " + what + "; the desktop's stderr:" + told);
 }
 
+// A new user's fluxbox, the wallpaper aside: its setter finds only
+// ImageMagick's display here, which fails on this X server and says so in a
+// window of its own that can come up over the program, a second later.
+constexpr const char* kNewUsersFluxbox =
+    "sh -c 'mkdir -p \"$HOME/.fluxbox\" && echo \"background: none\" > "
+    "\"$HOME/.fluxbox/overlay\" && exec fluxbox'";
+
 RealDesktop::RealDesktop(XServer& server, Kind kind, Route route, int monitors,
                          const fs::path& program, const Output& first)
     : server_(server), route_(route), user_(program), first_(first) {
@@ -257,14 +264,14 @@ RealDesktop::RealDesktop(XServer& server, Kind kind, Route route, int monitors,
       killOutright_ = true;
       // With its toolbar, as it starts for a new user. It sends several
       // exposes in a row, which SDL folds into one.
-      Start(user_.Run("fluxbox"));
+      Start(user_.Run(kNewUsersFluxbox));
       Await([&] { return WindowManagerUp(server.Connection()); }, "fluxbox", Alive());
       Await([&] { return ToolbarUp(server.Connection()); }, "fluxbox's toolbar", Alive());
       break;
     case Kind::kFluxboxStarting:
       // Not waited for: the program opens while fluxbox takes the screen.
       killOutright_ = true;
-      Start(user_.Run("fluxbox"));
+      Start(user_.Run(kNewUsersFluxbox));
       break;
   }
 }
