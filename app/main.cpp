@@ -7,11 +7,17 @@
 #include "app/frm_main.h"
 #include "app/options.h"
 #include "assets/assets.h"
+#include "forms/fatal.h"
 #include "forms/form.h"
 #include "forms/random.h"
 #include "forms/sdl/sdl_backend.h"
+#include "forms/stack_check.h"
 
 int main(int argc, char** argv) {
+  // Before anything is allocated or any library runs: out of memory and a
+  // stack too small for the libraries each end in the one line.
+  forms::EndWhenOutOfMemory();
+  forms::CheckStack();
   if (const std::optional<int> status =
           app::AnswerCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
                                           : std::vector<std::string>())) {

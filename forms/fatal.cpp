@@ -5,15 +5,18 @@
 // gives as LANG (the browser's first language).
 #include "forms/fatal.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+
+#include "forms/fatal_text.h"
 
 #if defined(__EMSCRIPTEN__)
 #include "po/catalogue_lookup.h"
 #else
 #include <libintl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <string>
@@ -85,9 +88,13 @@ bool Show(std::string_view text, Stream stream) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
 
-void Die(const char* what, const char* why) {
-  std::fprintf(stderr, "mindpeek: %s: %s\n", Translated(what), Translated(why));
-  std::fflush(stderr);
+void DieFilling(const char* what, const char* why, std::initializer_list<Argument> arguments) {
+  char line[kLongestLine + 1];
+  const std::size_t length = WriteFatalLine(line, sizeof line - 1, what, why, arguments);
+  line[length] = '\n';
+  // One write, unbuffered: nothing to allocate, and the line is whole.
+  const ssize_t written = write(STDERR_FILENO, line, length + 1);
+  (void)written;
   std::_Exit(1);
 }
 

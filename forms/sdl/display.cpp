@@ -145,13 +145,12 @@ void AskTheXServerFirst() {
   if (!answer.refused && answer.drawable) return;
   if (others.empty()) {
     if (answer.refused) {
-      Die(("cannot open the display " + std::string(display)).c_str(),
-          ("the X server refused the connection (" + answer.reason + ")").c_str());
+      Die("cannot open the display", "the X server at %s refused the connection: %s", display,
+          answer.reason);
     }
-    Die("cannot draw in the window", ("the X server offers no true-colour visual of 15, 16, 24 or "
-                                      "32 bits (the screen's own has " +
-                                      std::to_string(answer.depth) + ")")
-                                         .c_str());
+    Die("cannot draw in the window",
+        "the X server offers no true-colour visual of 15, 16, 24 or 32 bits (its screen has %s)",
+        std::to_string(answer.depth));
   }
   ChooseDrivers(others);
 }
@@ -166,7 +165,8 @@ void OpenDisplay() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
 #if defined(__linux__) || defined(__FreeBSD__)
   if (!ChooseDesktopDrivers()) {
-    Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    Die("cannot open the display",
+        "neither DISPLAY nor WAYLAND_DISPLAY is set; start it from a desktop session");
   }
 #endif
 #if MINDPEEK_HAVE_X11
@@ -174,9 +174,12 @@ void OpenDisplay() {
   previousErrorHandler = XSetErrorHandler(IgnoreLateWakeup);
   AskTheXServerFirst();
 #endif
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    Die("cannot open the display", "%s failed: %s", "SDL_Init", SDL_GetError());
+  }
   if ((DriverIs("offscreen") || DriverIs("dummy")) && !(wanted && DriverIs(wanted))) {
-    Die("cannot open the display", "no display is available (is DISPLAY set?)");
+    Die("cannot open the display",
+        "no display answers: set DISPLAY or start it from a desktop session");
   }
 }
 

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "forms/fatal.h"
 #include "forms/form.h"
@@ -130,7 +131,8 @@ void MakeWakePipe() {
   if (wakeRead >= 0) return;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    Die("cannot start", "no pipe for the event loop's wake-up could be made");
+    Die("cannot start the event loop",
+        "no pipe for its wake-up could be made: %s (too many open files?)", std::strerror(errno));
   }
   wakeRead = ends[0];
   wakeWrite = ends[1];
@@ -223,7 +225,8 @@ void Inputs::Wait() {
     pollfd fds[2] = {{displayFd_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     const nfds_t count = wakeRead >= 0 ? 2 : 1;
     if (poll(fds, count, -1) < 0 && errno != EINTR && errno != EAGAIN) {
-      Die("lost the event queue", "cannot wait for the display's events");
+      Die("lost the event queue", "waiting for the display's events failed: %s",
+          std::strerror(errno));
     }
   }
   char drained[64];

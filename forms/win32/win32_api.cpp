@@ -23,25 +23,27 @@ std::string Narrow(std::wstring_view utf16) {
   return utf8;
 }
 
-std::string FailedCall(const char* call) {
+Said FailedCall(const char* call) {
   const DWORD error = GetLastError();
-  std::string why = std::string(call) + " failed";
+  // Error 0 is "the operation completed successfully" in the system's words:
+  // a call that failed without setting it is said to have given no reason.
+  if (error == 0) return Say("%s failed, and Windows gave no reason", call);
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message;
   if (length > 0 && text) {
-    std::wstring message(text, length);
+    message.assign(text, length);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
                                 message.back() == L' ' || message.back() == L'.')) {
       message.pop_back();
     }
-    why += ": " + Narrow(message);
-  } else {
-    why += " (error " + std::to_string(error) + ")";
   }
   if (text) LocalFree(text);
-  return why;
+  const std::string code = std::to_string(error);
+  if (message.empty()) return Say("%s failed with error %s", call, code);
+  return Say("%s failed: %s (error %s)", call, Narrow(message), code);
 }
 
 }  // namespace forms::win32

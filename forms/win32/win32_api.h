@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "forms/color.h"
+#include "forms/fatal.h"
 
 namespace forms::win32 {
 
@@ -26,7 +27,8 @@ constexpr COLORREF ColorRef(Color color) {
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
-// "<call> failed: <the system's words for GetLastError()>", for Die.
-std::string FailedCall(const char* call);
+// "<call> failed: <the system's words for GetLastError()>", for Die; where
+// the call left no error, that it gave no reason.
+Said FailedCall(const char* call);
 
 }  // namespace forms::win32

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SurroundingsCase{
                         "EightBitScreen", 8, "",
                         "mindpeek: cannot draw in the window: the X server offers no true-colour "
-                        "visual of 15, 16, 24 or 32 bits (the screen's own has 8)"},
+                        "visual of 15, 16, 24 or 32 bits (its screen has 8)"},
                     // Standard input, output and error, the display's connection, and
                     // room to spare: the font must not take one per size.
                     SurroundingsCase{"EightDescriptors", 24, "prlimit --nofile=8 -- ", ""}),

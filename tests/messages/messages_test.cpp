@@ -228,7 +228,12 @@ void ExpectTheAnswer(const Row& row, const std::string& display) {
         EXPECT_EQ(errors.rfind(what, 0), 0u) << errors;
         EXPECT_GT(errors.size(), what.size() + 2) << "no reason: " << errors;
       } else {
-        EXPECT_EQ(errors, what + In(language, "neither DISPLAY nor WAYLAND_DISPLAY is set") + "\n");
+        EXPECT_EQ(
+            errors,
+            what +
+                In(language,
+                   "neither DISPLAY nor WAYLAND_DISPLAY is set; start it from a desktop session") +
+                "\n");
       }
       break;
     }
@@ -312,8 +317,10 @@ TEST_P(Fonts, NoUsableFaceIsSaidInThePersonsLanguage) {
         << "no message box with the line; stderr:\n"
         << all;
   } else {
-    EXPECT_EQ(line,
-              what + In(language, "no monospaced face with Cyrillic letters is installed") + "\n");
+    EXPECT_EQ(line, what +
+                        In(language,
+                           EntryStarting("no monospaced face with Cyrillic letters is installed")) +
+                        "\n");
   }
 }
 

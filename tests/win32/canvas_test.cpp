@@ -142,10 +142,10 @@ TEST(FaceTest, TheWindowsFaceServesAndAProportionalOneDoesNot) {
   EXPECT_EQ(window.FaceProblem(8.25), std::nullopt) << Narrow(window.FaceAt(8.25));
   Canvas proportional(10, 10, kDpi, L"DejaVu Sans");
   if (proportional.FaceAt(8.25) != L"DejaVu Sans") GTEST_SKIP() << "no DejaVu Sans here";
-  const std::optional<std::string> problem = proportional.FaceProblem(8.25);
+  const std::optional<forms::Said> problem = proportional.FaceProblem(8.25);
   ASSERT_TRUE(problem);
-  EXPECT_NE(problem->find("DejaVu Sans"), std::string::npos) << *problem;
-  EXPECT_NE(problem->find("proportional"), std::string::npos) << *problem;
+  EXPECT_NE(problem->Text().find("DejaVu Sans"), std::string::npos) << problem->Text();
+  EXPECT_NE(problem->Text().find("proportional"), std::string::npos) << problem->Text();
 }
 
 TEST_F(TextTest, WidthIsTheSumOfTheAdvancesInOneMonospacedFace) {
