@@ -8,9 +8,12 @@
 
 namespace forms {
 
-// The stack limit that start-up needs, in KiB: what it was measured to use
-// (fontconfig reading Debian's configuration, SDL opening an X display at 8K
-// and a scale of 2), twice over.
+// The stack limit that start-up needs, in KiB. Start-up was measured to
+// play from 96 KiB and to crash at 88 (fontconfig reading Debian's
+// configuration; the same at 1280 x 800 and at 8K with a scale of 2); a
+// configuration of more nested includes, or a later library, needs more, so
+// the program asks for five times that. A thread gets the same limit as its
+// stack, so this holds for any thread that start-up makes.
 inline constexpr std::size_t kStackNeededKib = 512;
 
 // The stack limit in KiB where it is below what start-up needs.

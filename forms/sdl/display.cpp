@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ int IgnoreLateWakeup(Display* display, XErrorEvent* error) {
 // SDL asks: when it refuses, xcb (under Xlib, under SDL) prints the server's
 // reason on stderr itself, and SDL only learns that x11 is "not available".
 struct XAnswer {
+  // Held open until SDL has its own connection: an X server whose last client
+  // leaves resets itself, and drops whoever connects meanwhile, so the
+  // program that is a server's only client (xinit mindpeek) would otherwise
+  // be refused by its own question.
+  std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection{nullptr,
+                                                                            xcb_disconnect};
   bool refused = false;
   std::string reason;
   // Where the screen's own visual is one SDL cannot draw in: another to use,
@@ -98,7 +105,8 @@ XAnswer AskXServer(const char* display) {
     }
   }
   int screen = 0;
-  xcb_connection_t* connection = xcb_connect(display, &screen);
+  answer.connection.reset(xcb_connect(display, &screen));
+  xcb_connection_t* connection = answer.connection.get();
   if (saved >= 0) {
     dup2(saved, STDERR_FILENO);
     close(saved);
@@ -124,7 +132,6 @@ XAnswer AskXServer(const char* display) {
   } else {
     ChooseVisual(xcb_get_setup(connection), screen, answer);
   }
-  xcb_disconnect(connection);
   return answer;
 }
 
@@ -133,16 +140,17 @@ XAnswer AskXServer(const char* display) {
 // SDL has another driver to try, takes x11 off its list. Where Wayland comes
 // first the X server is left alone: in a Wayland session it is XWayland,
 // which the compositor may start only for the first client that connects.
-void AskTheXServerFirst() {
+// The answer is kept until SDL has opened the display.
+XAnswer AskTheXServerFirst() {
   const char* display = std::getenv("DISPLAY");
   const std::vector<std::string> drivers = ChosenDrivers();
-  if (!display || !*display || drivers.empty() || drivers.front() != "x11") return;
+  if (!display || !*display || drivers.empty() || drivers.front() != "x11") return {};
   const std::vector<std::string> others(drivers.begin() + 1, drivers.end());
-  const XAnswer answer = AskXServer(display);
+  XAnswer answer = AskXServer(display);
   if (answer.visual) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(answer.visual).c_str());
   }
-  if (!answer.refused && answer.drawable) return;
+  if (!answer.refused && answer.drawable) return answer;
   if (others.empty()) {
     if (answer.refused) {
       Die("cannot open the display", "the X server at %s refused the connection: %s", display,
@@ -153,6 +161,7 @@ void AskTheXServerFirst() {
         std::to_string(answer.depth));
   }
   ChooseDrivers(others);
+  return answer;
 }
 #endif
 
@@ -172,7 +181,7 @@ void OpenDisplay() {
 #if MINDPEEK_HAVE_X11
   // Before SDL opens the display, so that SDL's own handler chains to it.
   previousErrorHandler = XSetErrorHandler(IgnoreLateWakeup);
-  AskTheXServerFirst();
+  const XAnswer asked = AskTheXServerFirst();
 #endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     Die("cannot open the display", "%s failed: %s", "SDL_Init", SDL_GetError());
