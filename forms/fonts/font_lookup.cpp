@@ -212,8 +212,9 @@ class Complaints {
       std::size_t to = told.find('\n', from);
       if (to == std::string::npos) to = told.size();
       std::string line = told.substr(from, to - from);
-      constexpr std::string_view kPrefix = "Fontconfig error: ";
-      if (line.starts_with(kPrefix)) line.erase(0, kPrefix.size());
+      for (const std::string_view prefix : {"Fontconfig error: ", "Fontconfig warning: "}) {
+        if (line.starts_with(prefix)) line.erase(0, prefix.size());
+      }
       if (!line.empty()) {
         if (!joined.empty()) joined += "; ";
         joined += line;
