@@ -117,8 +117,6 @@ TEST_P(AddressSpace, EachLimitPlaysTheWholeTrickOrEndsWithOneLine) {
       std::cout << mb << " MB: status " << *status << ", " << errors;
       ASSERT_EQ(*status, 1) << failed.what() << "; stderr:\n" << errors;
       ExpectOneClearLine(errors, "mindpeek: ");
-      EXPECT_EQ(errors.find("(null)"), std::string::npos) << errors;
-      EXPECT_EQ(errors.find(": \n"), std::string::npos) << "an empty reason: " << errors;
       if (HasFatalFailure()) return;
     }
   }

@@ -107,6 +107,14 @@ void ExpectOneClearLine(const std::string& stderrText, const std::string& about,
   if (UnderWine() && !line.empty() && line.back() == '\r') line.pop_back();
   EXPECT_EQ(line.rfind("mindpeek: ", 0), 0u) << line;
   EXPECT_NE(line.find(about), std::string::npos) << line;
+  // What failed, and a reason: never nothing, a null, or a success.
+  const std::size_t why = line.find(": ", std::string_view("mindpeek: ").size());
+  ASSERT_NE(why, std::string::npos) << "no reason: " << line;
+  EXPECT_NE(line.find_first_not_of(" \r", why + 2), std::string::npos)
+      << "an empty reason: " << line;
+  for (const char* hollow : {"(null)", ": Success", "successfully"}) {
+    EXPECT_EQ(line.find(hollow), std::string::npos) << "a reason that says nothing: " << line;
+  }
   EXPECT_EQ(stderrText.back(), '\n');
 
   const std::size_t expected = box == Box::kShown && UnderWine() ? 1 : 0;

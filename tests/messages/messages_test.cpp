@@ -331,5 +331,44 @@ std::string FaceRowName(const testing::TestParamInfo<Language>& info) {
 INSTANTIATE_TEST_SUITE_P(Faults, Fonts, testing::Values(Language::kEnglish, Language::kRussian),
                          FaceRowName);
 
+// `format` with each %s replaced by the next of `arguments`.
+std::string Filled(std::string format, std::initializer_list<std::string> arguments) {
+  std::size_t at = 0;
+  for (const std::string& argument : arguments) {
+    at = format.find("%s", at);
+    if (at == std::string::npos) throw std::runtime_error("more arguments than places: " + format);
+    format.replace(at, 2, argument);
+    at += argument.size();
+  }
+  return format;
+}
+
+// A reason filled in at run time (the stack limit, and the limit it needs)
+// is the catalogue's format in the person's language, with its arguments in
+// their places.
+class Stack : public testing::TestWithParam<Language> {};
+
+TEST_P(Stack, AFormatIsFilledInThePersonsLanguage) {
+  const Language language = GetParam();
+  if (UnderWine()) GTEST_SKIP() << "a Windows program's stack is fixed when it is linked";
+  Session session("prlimit --stack=90112 -- " + LanguageEnvironment(language) + " " +
+                  LaunchCommand());
+  const std::optional<int> status = session.Prog().WaitExit(1000ms);
+  ASSERT_TRUE(status) << "still running after a second; stderr: " << session.Prog().Stderr();
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(session.Prog().Stderr(),
+            "mindpeek: " + In(language, "cannot start") + ": " +
+                Filled(In(language, EntryStarting("its stack may grow to %s KiB only")),
+                       {"88", "512", "512"}) +
+                "\n");
+}
+
+std::string StackRowName(const testing::TestParamInfo<Language>& info) {
+  return "StackOf88KiBIn" + LanguageName(info);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Stack, testing::Values(Language::kEnglish, Language::kRussian),
+                         StackRowName);
+
 }  // namespace
 }  // namespace e2e
