@@ -1,5 +1,6 @@
 // Start-up on the desktop: the command line's answers, or the SDL window, the
 // clock-seeded generator and frmMain, then the event loop until Escape.
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +14,9 @@
 #include "forms/sdl/sdl_backend.h"
 #include "forms/stack_check.h"
 
-int main(int argc, char** argv) {
-  // Before anything is allocated or any library runs: out of memory and a
-  // stack too small for the libraries each end in the one line.
-  forms::EndWhenOutOfMemory();
-  forms::CheckStack();
+namespace {
+
+int Play(int argc, char** argv) {
   if (const std::optional<int> status =
           app::AnswerCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
                                           : std::vector<std::string>())) {
@@ -29,4 +28,19 @@ int main(int argc, char** argv) {
   forms::ClockRandom random;
   app::FrmMain frmMain(form, random, assets::TeleporterPictures());
   return backend.Run(form, frmMain);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before anything is allocated or any library runs: out of memory and a
+  // stack too small for the libraries each end in the one line.
+  forms::EndWhenOutOfMemory();
+  forms::CheckStack();
+  try {
+    return Play(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // What a library's null answer was taken to mean (forms/fonts).
+    forms::DieOutOfMemory();
+  }
 }

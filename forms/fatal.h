@@ -107,6 +107,7 @@ Said Say(FormatFor<Arguments...> format, const Arguments&... arguments) {
 // Ends the program with the one line "out of memory" where an allocation of
 // its own fails; set at start before anything is allocated.
 void EndWhenOutOfMemory();
+[[noreturn]] void DieOutOfMemory();
 
 // `english` in the person's language: the catalogue's wording where it has
 // one (Russian where the person's language is Russian), else `english` itself.

@@ -100,12 +100,14 @@ std::size_t WriteFatalLine(char* buffer, std::size_t size, const char* what, con
   return line.Length();
 }
 
+void DieOutOfMemory() {
+  Die("out of memory",
+      "the system gave it less memory than it needs to play; close other programs or "
+      "raise its memory limit (ulimit -v)");
+}
+
 void EndWhenOutOfMemory() {
-  std::set_new_handler([] {
-    Die("out of memory",
-        "the system gave it less memory than it needs to play; close other programs or "
-        "raise its memory limit (ulimit -v)");
-  });
+  std::set_new_handler(DieOutOfMemory);
 }
 
 }  // namespace forms

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,9 +45,18 @@ struct FontSetDeleter {
   void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
 
+// fontconfig says nothing when it runs out of memory: it returns null where
+// its answer would be, and the lookup would go on as if there were no faces.
+// Where null can only mean that, it is said so.
+template <typename T>
+T* Allocated(T* made) {
+  if (!made) throw std::bad_alloc();
+  return made;
+}
+
 Pattern Prepared(FcConfig* config, const char* name) {
-  Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name)));
-  if (!pattern) return nullptr;
+  // The program's own names always parse.
+  Pattern pattern(Allocated(FcNameParse(reinterpret_cast<const FcChar8*>(name))));
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   return pattern;
@@ -84,7 +94,7 @@ std::optional<FontFile> Usable(FcPattern* face) {
 class Faces {
  public:
   explicit Faces(FcConfig* config) : config_(config) {
-    FcStrList* dirs = FcConfigGetFontDirs(config);
+    FcStrList* dirs = Allocated(FcConfigGetFontDirs(config));
     while (FcChar8* dir = FcStrListNext(dirs)) Add(reinterpret_cast<const char*>(dir));
     FcStrListDone(dirs);
   }
@@ -114,7 +124,7 @@ class Faces {
       }
       FcDirCacheUnload(cache);
     } else {
-      FcFontSet* scanned = FcFontSetCreate();
+      FcFontSet* scanned = Allocated(FcFontSetCreate());
       std::error_code error;
       for (const auto& entry : std::filesystem::directory_iterator(
                dir, std::filesystem::directory_options::skip_permission_denied, error)) {

@@ -125,7 +125,7 @@ TEST_P(AddressSpace, EachLimitPlaysTheWholeTrickOrEndsWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, AddressSpace,
                          testing::Values(SweepCase{"Laptop", 1280, 800, 0, 1, 1},
-                                         SweepCase{"EightKAtScaleTwo", 7680, 4320, 192, 2, 16}),
+                                         SweepCase{"EightKAtScaleTwo", 7680, 4320, 192, 2, 24}),
                          testing_support::CaseName());
 
 }  // namespace

@@ -298,7 +298,14 @@ TEST(PartialTest, ClearsAndPaintsOfWhatChangedLeaveWhatFullOnesWould) {
                                   const std::vector<std::uint32_t>& want) {
     for (size_t i = 0; i < shown.size(); ++i) {
       if (shown[i] != want[i]) {
-        return "(" + std::to_string(i % kWidth) + ", " + std::to_string(i / kWidth) + ")";
+        // Appended, not a literal + a temporary: GCC 12 at -O3 warns falsely of
+        // overlapping copies there (its bug 105329).
+        std::string place(1, '(');
+        place += std::to_string(i % kWidth);
+        place += ", ";
+        place += std::to_string(i / kWidth);
+        place += ')';
+        return place;
       }
     }
     return std::string();
