@@ -197,6 +197,10 @@ class Complaints {
     }
     close(file);
     capturing_ = true;
+    // The one line of a failure would go into the file too: meanwhile an
+    // allocation that fails throws, and the lookup ends, stderr back, before
+    // the line is written.
+    newHandler_ = std::set_new_handler(nullptr);
   }
   ~Complaints() { Restore(); }
   Complaints(const Complaints&) = delete;
@@ -204,32 +208,31 @@ class Complaints {
 
   // Every complaint, without fontconfig's own prefix, joined by "; ".
   std::string Told() {
-    std::string told;
+    // The first lines are the cause; later ones repeat it.
+    char told[1024];
+    ssize_t length = 0;
     if (capturing_) {
-      char buffer[1024];
       ssize_t got = 0;
-      off_t at = 0;
-      // The first lines are the cause; later ones repeat it.
-      while (told.size() < 1024 && (got = pread(STDERR_FILENO, buffer, sizeof buffer, at)) > 0) {
-        told.append(buffer, static_cast<std::size_t>(got));
-        at += got;
+      while (length < static_cast<ssize_t>(sizeof told) &&
+             (got = pread(STDERR_FILENO, told + length,
+                          sizeof told - static_cast<std::size_t>(length), length)) > 0) {
+        length += got;
       }
     }
     Restore();
     std::string joined;
-    std::size_t from = 0;
-    while (from < told.size()) {
-      std::size_t to = told.find('\n', from);
-      if (to == std::string::npos) to = told.size();
-      std::string line = told.substr(from, to - from);
+    std::string_view rest(told, static_cast<std::size_t>(length));
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
       for (const std::string_view prefix : {"Fontconfig error: ", "Fontconfig warning: "}) {
-        if (line.starts_with(prefix)) line.erase(0, prefix.size());
+        if (line.starts_with(prefix)) line.remove_prefix(prefix.size());
       }
       if (!line.empty()) {
         if (!joined.empty()) joined += "; ";
         joined += line;
       }
-      from = to + 1;
     }
     return joined;
   }
@@ -240,8 +243,10 @@ class Complaints {
     dup2(saved_, STDERR_FILENO);
     close(saved_);
     saved_ = -1;
+    if (capturing_) std::set_new_handler(newHandler_);
     capturing_ = false;
   }
+  std::new_handler newHandler_ = nullptr;
   int saved_ = -1;
   bool capturing_ = false;
 };
