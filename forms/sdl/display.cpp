@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,9 +25,12 @@ namespace forms::sdl {
 namespace {
 
 #if MINDPEEK_HAVE_X11
-// Xlib calls this when the connection to the X server breaks; it must not
-// return. Without it Xlib prints its own message and exits.
+// Xlib calls this when the connection to the X server breaks, errno saying
+// why; it must not return. Without it Xlib prints its own two lines and
+// exits. A connection that breaks because memory ran out (Xlib could not
+// take in the server's reply) is memory's failure, not the display's.
 int DisplayLost(Display*) {
+  if (errno == ENOMEM) DieOutOfMemory();
   Die("display lost", "the connection to the X server was closed");
 }
 
@@ -179,8 +183,10 @@ void OpenDisplay() {
   }
 #endif
 #if MINDPEEK_HAVE_X11
-  // Before SDL opens the display, so that SDL's own handler chains to it.
+  // Before SDL opens the display, so that SDL's own handler chains to it; and
+  // the broken connection's handler from SDL's first connection on.
   previousErrorHandler = XSetErrorHandler(IgnoreLateWakeup);
+  XSetIOErrorHandler(DisplayLost);
   const XAnswer asked = AskTheXServerFirst();
 #endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -31,4 +31,10 @@ std::string Narrow(std::wstring_view utf16);
 // the call left no error, that it gave no reason.
 Said FailedCall(const char* call);
 
+// The system's words for an error code or an HRESULT; empty where it has none.
+std::string SystemWords(DWORD code);
+
+// "<call> failed: <the system's words for `code`> (error <shownCode>)".
+Said FailedWith(const char* call, DWORD code, const std::string& shownCode);
+
 }  // namespace forms::win32

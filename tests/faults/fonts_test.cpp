@@ -58,6 +58,9 @@ struct FontCase {
   std::optional<std::string> contents = std::nullopt;
   // The faces' folder also holds two links to itself.
   bool linkedToItself = false;
+  // The row judges how fontconfig's configuration is read, which only the
+  // desktop build does (the Windows program asks GDI for its face).
+  bool fontconfigOnly = false;
 };
 
 // The start of a configuration, cut off in the middle of an element.
@@ -114,6 +117,9 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
   const FontCase& c = GetParam();
   if (c.made != Made::kNone && AnotherProgramUnderTest()) {
     GTEST_SKIP() << "a face the desktop build's font lookup is given";
+  }
+  if (c.fontconfigOnly && AnotherProgramUnderTest()) {
+    GTEST_SKIP() << "a configuration that only the desktop build's font lookup reads";
   }
   TempDir dir("mindpeek-faults");
   const fs::path faces = dir.Path() / "faces";
@@ -244,23 +250,34 @@ INSTANTIATE_TEST_SUITE_P(
         // fontconfig cannot read the configuration, and goes on with its
         // defaults, which find the system's faces: it plays, and fontconfig's
         // complaints reach nobody.
-        FontCase{.name = "ConfigurationFileEmpty", .plays = true, .contents = ""},
-        FontCase{.name = "ConfigurationFileGarbage", .plays = true, .contents = "garbage\x01\n"},
-        FontCase{.name = "ConfigurationFileCutShort", .plays = true, .contents = kCutShort},
+        FontCase{.name = "ConfigurationFileEmpty",
+                 .plays = true,
+                 .contents = "",
+                 .fontconfigOnly = true},
+        FontCase{.name = "ConfigurationFileGarbage",
+                 .plays = true,
+                 .contents = "garbage\x01\n",
+                 .fontconfigOnly = true},
+        FontCase{.name = "ConfigurationFileCutShort",
+                 .plays = true,
+                 .contents = kCutShort,
+                 .fontconfigOnly = true},
         // A configuration read with a complaint, and no face: the complaint is
         // the reason.
         FontCase{.name = "NoFaceAndAComplaint",
                  .line = "mindpeek: no usable font: fontconfig finds no monospaced face with "
                          "Cyrillic letters, and says of its configuration: \"{config}\", line 4: "
                          "unknown element \"foo\"",
-                 .rules = "  <foo/>\n"},
+                 .rules = "  <foo/>\n",
+                 .fontconfigOnly = true},
         // Links back to the folder itself, under two names: each name is the
         // same folder, read once.
         FontCase{.name = "FolderLinkedToItselfTwice",
                  .faces = {"DejaVuSansMono.ttf"},
                  .plays = true,
                  .drawnAsUsual = true,
-                 .linkedToItself = true}),
+                 .linkedToItself = true,
+                 .fontconfigOnly = true}),
     testing_support::CaseName());
 
 }  // namespace
