@@ -93,12 +93,15 @@ std::string BoxText(std::string_view logged) {
 
 void ExpectOneClearLine(const std::string& stderrText, const std::string& about, Box box) {
   std::vector<std::string> lines, boxes;
+  // Wine cuts a long text short in its trace, ending it with "...".
+  bool cut = false;
   for (const std::string& line : Lines(stderrText)) {
     const std::size_t mark = line.find(kBoxMark);
     if (mark == std::string::npos) {
       lines.push_back(line);
     } else {
       boxes.push_back(BoxText(std::string_view(line).substr(mark + kBoxMark.size())));
+      cut = std::string_view(line).ends_with("\"...");
     }
   }
   ASSERT_EQ(lines.size(), 1u) << "stderr:\n" << stderrText;
@@ -120,7 +123,11 @@ void ExpectOneClearLine(const std::string& stderrText, const std::string& about,
   const std::size_t expected = box == Box::kShown && UnderWine() ? 1 : 0;
   ASSERT_EQ(boxes.size(), expected) << "message boxes; stderr:\n" << stderrText;
   if (expected == 1) {
-    EXPECT_EQ(boxes[0], line) << "the box says what stderr says";
+    if (cut) {
+      EXPECT_EQ(line.rfind(boxes[0], 0), 0u) << "the box says what stderr says: " << boxes[0];
+    } else {
+      EXPECT_EQ(boxes[0], line) << "the box says what stderr says";
+    }
   }
 }
 

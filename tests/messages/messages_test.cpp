@@ -104,6 +104,25 @@ std::string AsWineTraces(const std::string& utf8) {
   return traced + "\"";
 }
 
+// Whether wine's trace in `all` shows a message box with `line`. Wine cuts a
+// long text short in its trace, ending it with "...": then what it shows is
+// the line's start.
+bool BoxShows(const std::string& all, const std::string& line) {
+  constexpr std::string_view kTrace = ":trace:msgbox:MSGBOX_OnInit ";
+  const std::string traced = AsWineTraces(line);
+  for (std::size_t at = all.find(kTrace); at != std::string::npos; at = all.find(kTrace, at + 1)) {
+    const std::size_t from = at + kTrace.size();
+    std::string shown = all.substr(from, all.find('\n', from) - from);
+    if (shown == traced) return true;
+    constexpr std::string_view kCut = "\"...";
+    if (shown.size() > kCut.size() && shown.ends_with(kCut)) {
+      shown.resize(shown.size() - kCut.size());
+      if (traced.starts_with(shown)) return true;
+    }
+  }
+  return false;
+}
+
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -313,9 +332,7 @@ TEST_P(Fonts, NoUsableFaceIsSaidInThePersonsLanguage) {
     ASSERT_EQ(line.rfind(what, 0), 0u) << all;
     std::string shown = line.substr(0, line.size() - 1);
     if (!shown.empty() && shown.back() == '\r') shown.pop_back();
-    EXPECT_NE(all.find(":trace:msgbox:MSGBOX_OnInit " + AsWineTraces(shown)), std::string::npos)
-        << "no message box with the line; stderr:\n"
-        << all;
+    EXPECT_TRUE(BoxShows(all, shown)) << "no message box with the line; stderr:\n" << all;
   } else {
     EXPECT_EQ(line, what +
                         In(language,
