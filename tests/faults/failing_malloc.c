@@ -29,6 +29,12 @@ static int Fails(void) {
   return 0;
 }
 
-void* malloc(size_t size) { return Fails() ? NULL : __libc_malloc(size); }
-void* calloc(size_t count, size_t size) { return Fails() ? NULL : __libc_calloc(count, size); }
-void* realloc(void* old, size_t size) { return Fails() ? NULL : __libc_realloc(old, size); }
+void* malloc(size_t size) {
+  return Fails() ? NULL : __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  return Fails() ? NULL : __libc_calloc(count, size);
+}
+void* realloc(void* old, size_t size) {
+  return Fails() ? NULL : __libc_realloc(old, size);
+}
