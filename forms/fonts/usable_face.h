@@ -22,12 +22,18 @@ struct FaceClaims {
   bool cyrillic = false;
 };
 
-// Why a face that claims so cannot be the window's, if it cannot: "it is
-// proportional", "it has no Cyrillic letters".
-inline std::optional<Said> RefusedForItsClaims(const FaceClaims& claims) {
-  if (!claims.monospaced) return Say("it is proportional");
-  if (!claims.cyrillic) return Say("it has no Cyrillic letters");
+// Why a face that claims so cannot be the window's, if it cannot. Only a
+// reason that is shown is put into words (ClaimRefused): a lookup that passes
+// over faces reads no catalogue.
+enum class ClaimFault { kProportional, kNoCyrillic };
+inline std::optional<ClaimFault> RefusedForItsClaims(const FaceClaims& claims) {
+  if (!claims.monospaced) return ClaimFault::kProportional;
+  if (!claims.cyrillic) return ClaimFault::kNoCyrillic;
   return std::nullopt;
+}
+inline Said ClaimRefused(ClaimFault fault) {
+  return fault == ClaimFault::kProportional ? Say("it is proportional")
+                                            : Say("it has no Cyrillic letters");
 }
 
 // A size as the reasons name it: "8.25", "14".

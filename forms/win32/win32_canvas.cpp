@@ -124,7 +124,10 @@ std::optional<Said> Canvas::FaceProblem(double points) {
   // The bit named TMPF_FIXED_PITCH is set for a face of varying widths.
   claims.monospaced = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
   claims.cyrillic = metrics.tmCharSet == RUSSIAN_CHARSET || (signature.fsCsb[0] & FS_CYRILLIC) != 0;
-  std::optional<Said> why = fonts::RefusedForItsClaims(claims);
+  std::optional<Said> why;
+  if (const std::optional<fonts::ClaimFault> refused = fonts::RefusedForItsClaims(claims)) {
+    why = fonts::ClaimRefused(*refused);
+  }
   if (!why) {
     // Each letter has a glyph of its own and a width at this size.
     for (const fonts::ProbeLetter& letter : fonts::kProbeLetters) {
