@@ -5,6 +5,7 @@
 
 #include "app/frm_main.h"
 #include "assets/assets.h"
+#include "forms/fatal.h"
 #include "forms/form.h"
 #include "forms/random.h"
 #include "forms/web/web_backend.h"
@@ -25,6 +26,8 @@ std::array<forms::Image, screens::kTeleporters> PictureSizes() {
 }  // namespace
 
 int main() {
+  // Out of memory ends in the one line on the page.
+  forms::EndWhenOutOfMemory();
   // Static: the page goes on calling into them after main has returned.
   static forms::web::WebBackend backend(
       {.title = app::kCaption,

@@ -28,7 +28,9 @@ std::array<forms::Image, screens::kTeleporters> TeleporterPictures() {
     std::string why;
     std::optional<forms::Image> picture =
         forms::win32::DecodePicture(assets::TeleporterGif(i), why);
-    if (!picture) forms::Die("cannot decode a teleporter picture", why.c_str());
+    if (!picture) {
+      forms::Die("cannot decode a teleporter picture", "Windows Imaging Component: %s", why);
+    }
     pictures[static_cast<std::size_t>(i)] = std::move(*picture);
   }
   return pictures;
@@ -37,6 +39,8 @@ std::array<forms::Image, screens::kTeleporters> TeleporterPictures() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before anything is allocated: out of memory ends in the one line.
+  forms::EndWhenOutOfMemory();
   std::vector<std::string> arguments;
   for (int i = 1; i < __argc; ++i) arguments.push_back(forms::win32::Narrow(__wargv[i]));
   if (const std::optional<int> status = app::AnswerCommandLine(arguments)) return *status;

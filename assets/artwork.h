@@ -31,17 +31,26 @@ struct RingMix {
   std::vector<LevelCount> levels;
 };
 
-inline const std::vector<RingMix> kRedBlueSpeckle = {
-    {0, {{1, 270}, {0, 226}}},
-    {2, {{3, 452}, {2, 26}, {4, 2}}},
-    {4, {{5, 377}, {6, 75}, {4, 12}}},
-    {8, {{9, 351}, {8, 81}}},
-    {10, {{11, 277}, {10, 125}, {12, 14}}},
-    {12, {{13, 254}, {14, 125}, {12, 21}}},
-};
-inline const std::vector<RingMix> kGreenSpeckle = {
-    {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
-    {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
-};
+// Made when first asked for, not when the program starts: the program itself
+// never asks (only the generator and the tests do), and an allocation before
+// main could fail before the program can say so.
+inline const std::vector<RingMix>& RedBlueSpeckle() {
+  static const std::vector<RingMix> mix = {
+      {0, {{1, 270}, {0, 226}}},
+      {2, {{3, 452}, {2, 26}, {4, 2}}},
+      {4, {{5, 377}, {6, 75}, {4, 12}}},
+      {8, {{9, 351}, {8, 81}}},
+      {10, {{11, 277}, {10, 125}, {12, 14}}},
+      {12, {{13, 254}, {14, 125}, {12, 21}}},
+  };
+  return mix;
+}
+inline const std::vector<RingMix>& GreenSpeckle() {
+  static const std::vector<RingMix> mix = {
+      {0, {{1, 492}, {0, 4}}},  {4, {{5, 429}, {4, 35}}},    {6, {{7, 424}, {6, 24}}},
+      {8, {{9, 374}, {8, 58}}}, {12, {{13, 383}, {12, 17}}},
+  };
+  return mix;
+}
 
 }  // namespace assets

@@ -39,7 +39,7 @@ class IcoReader {
 forms::Image DecodeGif(std::span<const unsigned char> bytes) {
   std::string why;
   const std::optional<GifFile> gif = ReadGif(bytes, why);
-  if (!gif) forms::Die(kGifFailure, why.c_str());
+  if (!gif) forms::Die(kGifFailure, "the embedded GIF does not read: %s", why);
   if (gif->left != 0 || gif->top != 0 || gif->width != gif->screenWidth ||
       gif->height != gif->screenHeight) {
     forms::Die(kGifFailure, "the image does not fill the picture");

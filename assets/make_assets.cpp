@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
 
   Levels redBlue;
   Levels green;
-  if (!DrawLevels(assets::kRedBlueSpeckle, kRedBlueSeed, redBlue) ||
-      !DrawLevels(assets::kGreenSpeckle, kGreenSeed, green)) {
+  if (!DrawLevels(assets::RedBlueSpeckle(), kRedBlueSeed, redBlue) ||
+      !DrawLevels(assets::GreenSpeckle(), kGreenSeed, green)) {
     return Fail("the speckle", "a ring's counts do not add up to its pixels");
   }
   const std::array<std::pair<const char*, std::string>, 3> pictures = {{

@@ -45,9 +45,8 @@ std::unique_ptr<Desktop> OpenDesktop(const DesktopOptions& options) {
     }
     if (const char* x = std::getenv("DISPLAY"); !x || !*x) {
       const char* name = std::getenv("WAYLAND_DISPLAY");
-      Die("cannot open the display", ("no compositor answers at " + std::string(name ? name : "") +
-                                      " (" + std::strerror(errno) + "), and DISPLAY is not set")
-                                         .c_str());
+      Die("cannot open the display", "no compositor answers at %s (%s), and DISPLAY is not set",
+          name ? name : "", std::strerror(errno));
     }
   }
   return std::make_unique<On<sdl::SdlBackend>>(

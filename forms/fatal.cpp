@@ -5,18 +5,21 @@
 // gives as LANG (the browser's first language).
 #include "forms/fatal.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+
+#include "forms/fatal_text.h"
 
 #if defined(__EMSCRIPTEN__)
 #include "po/catalogue_lookup.h"
 #else
 #include <libintl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
-#include <string>
+#include <cstring>
 #endif
 
 namespace forms {
@@ -36,16 +39,18 @@ constexpr char kDomain[] = "mindpeek";
 // Where the catalogues are: share/locale beside the program's own folder, as
 // the package installs it (/usr/games, /usr/share/locale), as `cmake
 // --install` does (bin/, share/locale) and as the build leaves it (app/,
-// share/locale); else where this build was to be installed.
-std::string CatalogueFolder() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+// share/locale); else where this build was to be installed. In `folder`,
+// without the heap: the line is looked up when memory has run out too.
+const char* CatalogueFolder(char (&folder)[4096]) {
+  constexpr char kBeside[] = "../share/locale";
+  const ssize_t length = readlink("/proc/self/exe", folder, sizeof folder - sizeof kBeside);
   if (length > 0) {
-    std::string folder(path, static_cast<std::size_t>(length));
-    folder.erase(folder.find_last_of('/') + 1);
-    folder += "../share/locale";
-    struct stat found {};
-    if (stat(folder.c_str(), &found) == 0 && S_ISDIR(found.st_mode)) return folder;
+    folder[length] = '\0';
+    if (char* slash = std::strrchr(folder, '/')) {
+      std::memcpy(slash + 1, kBeside, sizeof kBeside);
+      struct stat found {};
+      if (stat(folder, &found) == 0 && S_ISDIR(found.st_mode)) return folder;
+    }
   }
 #ifdef MINDPEEK_LOCALEDIR
   return MINDPEEK_LOCALEDIR;
@@ -61,7 +66,8 @@ std::string CatalogueFolder() {
 const char* Lookup(const char* english) {
   static const bool opened = [] {
     std::setlocale(LC_MESSAGES, "");
-    bindtextdomain(kDomain, CatalogueFolder().c_str());
+    char folder[4096];
+    bindtextdomain(kDomain, CatalogueFolder(folder));
     bind_textdomain_codeset(kDomain, "UTF-8");
     return true;
   }();
@@ -85,9 +91,23 @@ bool Show(std::string_view text, Stream stream) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
 
-void Die(const char* what, const char* why) {
-  std::fprintf(stderr, "mindpeek: %s: %s\n", Translated(what), Translated(why));
-  std::fflush(stderr);
+void DieFilling(const char* what, const char* why, std::initializer_list<Argument> arguments) {
+  // Nothing here allocates but what gettext may: should that fail, the new
+  // handler comes back here, and memory is what ran out.
+  static bool dying = false;
+  if (dying) {
+    constexpr char kOutOfMemory[] = "mindpeek: out of memory\n";
+    const ssize_t written = write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1);
+    (void)written;
+    std::_Exit(1);
+  }
+  dying = true;
+  char line[kLongestLine + 1];
+  const std::size_t length = WriteFatalLine(line, sizeof line - 1, what, why, arguments);
+  line[length] = '\n';
+  // One write, unbuffered: nothing to allocate, and the line is whole.
+  const ssize_t written = write(STDERR_FILENO, line, length + 1);
+  (void)written;
   std::_Exit(1);
 }
 

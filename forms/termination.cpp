@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "forms/fatal.h"
 
@@ -43,7 +44,8 @@ int WakeFd() {
   if (wakeRead < 0) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-      Die("cannot start", "no pipe for the event loop's wake-up could be made");
+      Die("cannot start the event loop",
+          "no pipe for its wake-up could be made: %s (too many open files?)", std::strerror(errno));
     }
     wakeRead = ends[0];
     wakeWrite = ends[1];

@@ -2,7 +2,11 @@
 // that a face found so really draws.
 #include "forms/fonts/font_lookup.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/face.h"
@@ -39,9 +45,18 @@ struct FontSetDeleter {
   void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
 
+// fontconfig says nothing when it runs out of memory: it returns null where
+// its answer would be, and the lookup would go on as if there were no faces.
+// Where null can only mean that, it is said so.
+template <typename T>
+T* Allocated(T* made) {
+  if (!made) throw std::bad_alloc();
+  return made;
+}
+
 Pattern Prepared(FcConfig* config, const char* name) {
-  Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name)));
-  if (!pattern) return nullptr;
+  // The program's own names always parse.
+  Pattern pattern(Allocated(FcNameParse(reinterpret_cast<const FcChar8*>(name))));
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   return pattern;
@@ -79,8 +94,8 @@ std::optional<FontFile> Usable(FcPattern* face) {
 class Faces {
  public:
   explicit Faces(FcConfig* config) : config_(config) {
-    FcStrList* dirs = FcConfigGetFontDirs(config);
-    while (FcChar8* dir = FcStrListNext(dirs)) Add(reinterpret_cast<const char*>(dir), 0);
+    FcStrList* dirs = Allocated(FcConfigGetFontDirs(config));
+    while (FcChar8* dir = FcStrListNext(dirs)) Add(reinterpret_cast<const char*>(dir));
     FcStrListDone(dirs);
   }
   ~Faces() {
@@ -94,10 +109,12 @@ class Faces {
   bool Empty() const { return sets_.empty(); }
 
  private:
-  void Add(const std::string& dir, int depth) {
-    // Directories can link back to their parents.
-    constexpr int kDeepest = 16;
-    if (depth > kDeepest || !visited_.insert(dir).second) return;
+  void Add(const std::string& dir) {
+    // Folders can link back to themselves and their parents, under any name:
+    // a folder is read once, whichever path reaches it.
+    struct stat folder {};
+    if (stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return;
+    if (!visited_.emplace(folder.st_dev, folder.st_ino).second) return;
     std::vector<std::string> subdirs;
     const auto* name = reinterpret_cast<const FcChar8*>(dir.c_str());
     if (FcCache* cache = FcDirCacheLoad(name, config_, nullptr)) {
@@ -107,7 +124,7 @@ class Faces {
       }
       FcDirCacheUnload(cache);
     } else {
-      FcFontSet* scanned = FcFontSetCreate();
+      FcFontSet* scanned = Allocated(FcFontSetCreate());
       std::error_code error;
       for (const auto& entry : std::filesystem::directory_iterator(
                dir, std::filesystem::directory_options::skip_permission_denied, error)) {
@@ -122,12 +139,12 @@ class Faces {
       }
       sets_.push_back(scanned);
     }
-    for (const std::string& subdir : subdirs) Add(subdir, depth + 1);
+    for (const std::string& subdir : subdirs) Add(subdir);
   }
 
   FcConfig* config_;
   std::vector<FcFontSet*> sets_;
-  std::set<std::string> visited_;
+  std::set<std::pair<dev_t, ino_t>> visited_;
 };
 
 // The face fontconfig picks for `name`, if it is usable.
@@ -157,42 +174,120 @@ std::vector<FontFile> Monospaced(FcConfig* config, Faces& faces, const char* nam
   return found;
 }
 
+// What fontconfig says of its configuration while it reads it. fontconfig
+// writes its complaints ("Fontconfig error: ...") straight to stderr, and
+// goes on with its built-in defaults: a configuration it cannot read may still
+// yield a usable face, and then nobody needs to hear of it; if none is found,
+// the complaints are the reason worth telling. So stderr goes to a file in
+// memory while fontconfig works, and comes back after.
+class Complaints {
+ public:
+  Complaints() {
+    // One descriptor more while fontconfig works, the saved stderr: the file
+    // in memory is held by stderr itself. fontconfig opens its configuration's
+    // files nested, and the program may have few descriptors to spare.
+    std::fflush(stderr);
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ < 0) return;
+    const int file = memfd_create("fontconfig complaints", MFD_CLOEXEC);
+    if (file < 0 || dup2(file, STDERR_FILENO) < 0) {
+      if (file >= 0) close(file);
+      Restore();
+      return;
+    }
+    close(file);
+    capturing_ = true;
+    // The one line of a failure would go into the file too: meanwhile an
+    // allocation that fails throws, and the lookup ends, stderr back, before
+    // the line is written.
+    newHandler_ = std::set_new_handler(nullptr);
+  }
+  ~Complaints() { Restore(); }
+  Complaints(const Complaints&) = delete;
+  Complaints& operator=(const Complaints&) = delete;
+
+  // Every complaint, without fontconfig's own prefix, joined by "; ".
+  std::string Told() {
+    // The first lines are the cause; later ones repeat it.
+    char told[1024];
+    ssize_t length = 0;
+    if (capturing_) {
+      ssize_t got = 0;
+      while (length < static_cast<ssize_t>(sizeof told) &&
+             (got = pread(STDERR_FILENO, told + length,
+                          sizeof told - static_cast<std::size_t>(length), length)) > 0) {
+        length += got;
+      }
+    }
+    Restore();
+    std::string joined;
+    std::string_view rest(told, static_cast<std::size_t>(length));
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      for (const std::string_view prefix : {"Fontconfig error: ", "Fontconfig warning: "}) {
+        if (line.starts_with(prefix)) line.remove_prefix(prefix.size());
+      }
+      if (!line.empty()) {
+        if (!joined.empty()) joined += "; ";
+        joined += line;
+      }
+    }
+    return joined;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+    if (capturing_) std::set_new_handler(newHandler_);
+    capturing_ = false;
+  }
+  std::new_handler newHandler_ = nullptr;
+  int saved_ = -1;
+  bool capturing_ = false;
+};
+
 // The faces to try, best first: the real kFaceName, then the
-// monospaced faces with Cyrillic, each once.
-// None, with `why` filled, if fontconfig does not start.
-std::vector<FontFile> Candidates(std::string& why) {
+// monospaced faces with Cyrillic, each once. What fontconfig complained of
+// on the way is left in `complaints`; `started` says whether it started.
+std::vector<FontFile> Candidates(std::string& complaints, bool& started) {
   std::vector<FontFile> candidates;
+  Complaints heard;
   // The configuration only: the faces are listed by Faces, not by fontconfig.
   FcConfig* config = FcInitLoadConfig();
-  if (!config) {
-    why = "fontconfig could not be initialised";
-    return candidates;
-  }
-  {
-    Faces faces(config);
-    std::optional<FontFile> named =
-        Match(config, faces, (std::string(kFaceName) + ":lang=ru").c_str());
-    // fontconfig falls back silently to any face; only the real family counts.
-    if (named && named->family == kFaceName) candidates.push_back(*named);
-    for (FontFile& face : Monospaced(config, faces, "monospace:lang=ru:spacing=mono")) {
-      const bool seen = std::any_of(candidates.begin(), candidates.end(), [&](const FontFile& f) {
-        return f.path == face.path && f.index == face.index;
-      });
-      if (!seen) candidates.push_back(std::move(face));
+  if (config) {
+    {
+      Faces faces(config);
+      std::optional<FontFile> named =
+          Match(config, faces, (std::string(kFaceName) + ":lang=ru").c_str());
+      // fontconfig falls back silently to any face; only the real family counts.
+      if (named && named->family == kFaceName) candidates.push_back(*named);
+      for (FontFile& face : Monospaced(config, faces, "monospace:lang=ru:spacing=mono")) {
+        const bool seen = std::any_of(candidates.begin(), candidates.end(), [&](const FontFile& f) {
+          return f.path == face.path && f.index == face.index;
+        });
+        if (!seen) candidates.push_back(std::move(face));
+      }
     }
+    // The face is looked up once; fontconfig is not needed after.
+    FcConfigDestroy(config);
+    FcFini();
   }
-  // The face is looked up once; fontconfig is not needed after.
-  FcConfigDestroy(config);
-  FcFini();
+  complaints = heard.Told();
+  started = config != nullptr;
   return candidates;
 }
 
 // The whole file at `path`, or null with `why` filled.
 std::shared_ptr<const std::vector<unsigned char>> ReadFile(const std::string& path,
-                                                           std::string& why) {
+                                                           std::optional<Said>& why) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    why = std::strerror(errno);
+    why = Say("it cannot be read: %s", std::strerror(errno));
     return nullptr;
   }
   auto bytes = std::make_shared<std::vector<unsigned char>>();
@@ -208,11 +303,11 @@ std::shared_ptr<const std::vector<unsigned char>> ReadFile(const std::string& pa
   const int error = errno;
   std::fclose(file);
   if (failed) {
-    why = std::strerror(error);
+    why = Say("it cannot be read: %s", std::strerror(error));
     return nullptr;
   }
   if (bytes->empty()) {
-    why = "the file is empty";
+    why = Say("the file is empty");
     return nullptr;
   }
   return bytes;
@@ -225,28 +320,17 @@ int TtfSize(double points) {
 }
 
 // Whether `letter` loads, has a width and leaves ink in `font`; else why not.
-bool Draws(TTF_Font* font, const ProbeLetter& letter, std::string& why) {
-  const std::string name = Quoted(letter);
-  if (!TTF_GlyphIsProvided32(font, letter.codePoint)) {
-    why = "it has no " + name;
-    return false;
-  }
+std::optional<LetterFault> Draws(TTF_Font* font, const ProbeLetter& letter) {
+  if (!TTF_GlyphIsProvided32(font, letter.codePoint)) return LetterFault::kMissing;
   int advance = 0;
   if (TTF_GlyphMetrics32(font, letter.codePoint, nullptr, nullptr, nullptr, nullptr, &advance) !=
       0) {
-    why = name + " does not load";
-    return false;
+    return LetterFault::kDoesNotLoad;
   }
-  if (advance <= 0) {
-    why = name + " has no width";
-    return false;
-  }
+  if (advance <= 0) return LetterFault::kNoWidth;
   SDL_Surface* glyph =
       TTF_RenderGlyph32_Blended(font, letter.codePoint, SDL_Color{255, 255, 255, 255});
-  if (!glyph) {
-    why = name + " does not draw";
-    return false;
-  }
+  if (!glyph) return LetterFault::kDoesNotDraw;
   bool ink = false;
   for (int y = 0; y < glyph->h && !ink; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyph->pixels) +
@@ -254,28 +338,28 @@ bool Draws(TTF_Font* font, const ProbeLetter& letter, std::string& why) {
     for (int x = 0; x < glyph->w && !ink; ++x) ink = (row[x] >> 24) != 0;
   }
   SDL_FreeSurface(glyph);
-  if (!ink) why = name + " draws nothing";
-  return ink;
+  if (!ink) return LetterFault::kNoInk;
+  return std::nullopt;
 }
 
 // Whether `face` draws the screens' letters at the screens' sizes; else why not.
-bool DrawsEverySize(const FontFile& face, std::string& why) {
+bool DrawsEverySize(const FontFile& face, std::optional<Said>& why) {
   // One face, sized anew for each size: opening it once is the cost.
   TTF_Font* font = OpenFace(face, kTextSizes[0]);
   if (!font) {
-    why = std::string("SDL2_ttf cannot open it (") + TTF_GetError() + ")";
+    why = Say("SDL2_ttf cannot open it: %s", TTF_GetError());
     return false;
   }
   bool draws = true;
   for (const double points : kTextSizes) {
     if (TTF_SetFontSizeDPI(font, TtfSize(points), kQuarterPointDpi, kQuarterPointDpi) != 0) {
-      why = std::string("SDL2_ttf cannot size it (") + TTF_GetError() + ")";
+      why = Say("SDL2_ttf cannot size it: %s", TTF_GetError());
       draws = false;
       break;
     }
     for (const ProbeLetter& letter : kProbeLetters) {
-      if (!Draws(font, letter, why)) {
-        why += AtSize(points);
+      if (const std::optional<LetterFault> fault = Draws(font, letter)) {
+        why = LetterFailed(*fault, letter, points);
         draws = false;
         break;
       }
@@ -303,28 +387,41 @@ TTF_Font* OpenFace(const FontFile& face, double points) {
 }
 
 std::optional<FontFile> FindWindowFont(std::string& why) {
-  std::vector<FontFile> candidates = Candidates(why);
+  std::string complaints;
+  bool started = false;
+  std::vector<FontFile> candidates = Candidates(complaints, started);
+  if (!started) {
+    why = Say("fontconfig could not start: %s", complaints).Text();
+    return std::nullopt;
+  }
   if (candidates.empty()) {
-    if (why.empty()) why = "no monospaced face with Cyrillic letters is installed";
+    why = complaints.empty()
+              ? Say("no monospaced face with Cyrillic letters is installed; the package "
+                    "fonts-dejavu-core brings one (apt-get install fonts-dejavu-core)")
+                    .Text()
+              : Say("fontconfig finds no monospaced face with Cyrillic letters, and says of its "
+                    "configuration: %s",
+                    complaints)
+                    .Text();
     return std::nullopt;
   }
   if (!TTF_WasInit() && TTF_Init() != 0) {
-    why = std::string("the text renderer does not start (") + TTF_GetError() + ")";
+    why = Say("%s failed: %s", "TTF_Init", TTF_GetError()).Text();
     return std::nullopt;
   }
   // A face that fails is passed over for the next; if none draws, the first
   // one's fault is the one worth telling.
-  std::string first;
+  std::optional<Said> first;
   for (FontFile& face : candidates) {
-    std::string fault;
+    std::optional<Said> fault;
     face.bytes = ReadFile(face.path, fault);
     if (face.bytes && DrawsEverySize(face, fault)) return std::move(face);
-    if (first.empty()) first = face.path + ": " + fault;
+    if (!first) first = Say("the face in %s: %s", face.path, *fault);
   }
-  why = first;
-  if (candidates.size() > 1) {
-    why += " (nor do the " + std::to_string(candidates.size() - 1) + " other faces draw)";
-  }
+  why = candidates.size() > 1 ? Say("%s (nor do the %s other faces draw)", *first,
+                                    std::to_string(candidates.size() - 1))
+                                    .Text()
+                              : first->Text();
   return std::nullopt;
 }
 

@@ -20,7 +20,8 @@ struct FontFile {
   std::shared_ptr<const std::vector<unsigned char>> bytes;
 };
 
-// The first face that draws, with its bytes. Fills `why` when there is none.
+// The first face that draws, with its bytes. Fills `why`, in the person's
+// language, when there is none.
 std::optional<FontFile> FindWindowFont(std::string& why);
 
 }  // namespace forms::fonts

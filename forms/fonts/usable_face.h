@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "forms/fatal.h"
 #include "forms/fonts/screen_text.h"
 
 namespace forms::fonts {
@@ -21,28 +22,44 @@ struct FaceClaims {
   bool cyrillic = false;
 };
 
-// Why a face that claims so cannot be the window's, if it cannot: "it is
-// proportional", "it has no Cyrillic letters".
-inline std::optional<std::string> RefusedForItsClaims(const FaceClaims& claims) {
-  if (!claims.monospaced) return "it is proportional";
-  if (!claims.cyrillic) return "it has no Cyrillic letters";
+// Why a face that claims so cannot be the window's, if it cannot. Only a
+// reason that is shown is put into words (ClaimRefused): a lookup that passes
+// over faces reads no catalogue.
+enum class ClaimFault { kProportional, kNoCyrillic };
+inline std::optional<ClaimFault> RefusedForItsClaims(const FaceClaims& claims) {
+  if (!claims.monospaced) return ClaimFault::kProportional;
+  if (!claims.cyrillic) return ClaimFault::kNoCyrillic;
   return std::nullopt;
 }
-
-// How a letter that fails the check is named in the reason, and at which
-// size: "\"Ж\" draws nothing at 8.25 pt".
-inline std::string Quoted(const ProbeLetter& letter) {
-  // Appended, not a literal + a temporary: GCC 12 at -O3 warns falsely of
-  // overlapping copies there (its bug 105329).
-  std::string quoted(1, '"');
-  quoted += letter.utf8;
-  quoted += '"';
-  return quoted;
+inline Said ClaimRefused(ClaimFault fault) {
+  return fault == ClaimFault::kProportional ? Say("it is proportional")
+                                            : Say("it has no Cyrillic letters");
 }
-inline std::string AtSize(double points) {
+
+// A size as the reasons name it: "8.25", "14".
+inline std::string Points(double points) {
   std::ostringstream out;
-  out << " at " << points << " pt";
+  out << points;
   return out.str();
+}
+
+// Why `letter` fails the check at `points`, for each way a letter can fail.
+enum class LetterFault { kMissing, kDoesNotLoad, kNoWidth, kDoesNotDraw, kNoInk };
+inline Said LetterFailed(LetterFault fault, const ProbeLetter& letter, double points) {
+  const std::string size = Points(points);
+  switch (fault) {
+    case LetterFault::kMissing:
+      return Say("it has no \"%s\" at %s pt", letter.utf8, size);
+    case LetterFault::kDoesNotLoad:
+      return Say("\"%s\" does not load at %s pt", letter.utf8, size);
+    case LetterFault::kNoWidth:
+      return Say("\"%s\" has no width at %s pt", letter.utf8, size);
+    case LetterFault::kDoesNotDraw:
+      return Say("\"%s\" does not draw at %s pt", letter.utf8, size);
+    case LetterFault::kNoInk:
+      break;
+  }
+  return Say("\"%s\" draws nothing at %s pt", letter.utf8, size);
 }
 
 }  // namespace forms::fonts

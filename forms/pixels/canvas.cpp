@@ -211,7 +211,9 @@ void PixelCanvas::AddPicture(const Image& image) {
     // SDL's own blend, as the text's.
     picture.blended =
         SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!picture.blended) Die("cannot create a picture", SDL_GetError());
+    if (!picture.blended)
+      Die("cannot create a picture", "%s failed: %s", "SDL_CreateRGBSurfaceWithFormat",
+          SDL_GetError());
     for (int y = 0; y < image.height; ++y) {
       std::memcpy(
           Row(picture.blended, y),

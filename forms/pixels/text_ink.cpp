@@ -124,7 +124,8 @@ bool BlendRowMatchesSdl() {
 }  // namespace
 
 TextInk::TextInk(fonts::FontFile font) : fontFile_(std::move(font)) {
-  if (!TTF_WasInit() && TTF_Init() != 0) Die("cannot start the text renderer", TTF_GetError());
+  if (!TTF_WasInit() && TTF_Init() != 0)
+    Die("cannot start the text renderer", "%s failed: %s", "TTF_Init", TTF_GetError());
   ownBlend_ = BlendRowMatchesSdl();
 }
 
@@ -138,7 +139,8 @@ TextInk::Face& TextInk::FaceAt(double points) {
   auto it = faces_.find(points);
   if (it == faces_.end()) {
     TTF_Font* font = fonts::OpenFace(fontFile_, points);
-    if (!font) Die(("cannot open the font " + fontFile_.path).c_str(), TTF_GetError());
+    if (!font)
+      Die("cannot open the font", "SDL2_ttf cannot open %s: %s", fontFile_.path, TTF_GetError());
     it = faces_.emplace(points, Face{}).first;
     it->second.font = font;
   }
@@ -156,7 +158,7 @@ TextExtent TextInk::Measure(std::string_view utf8, double points) {
     int advance = 0;
     // A width left short would lay the screen out wrong without a word.
     if (TTF_GlyphMetrics32(face.font, cp, nullptr, nullptr, nullptr, nullptr, &advance) != 0) {
-      Die(("cannot measure the text \"" + std::string(utf8) + "\"").c_str(), TTF_GetError());
+      Die("cannot measure a text", "SDL2_ttf cannot measure \"%s\": %s", utf8, TTF_GetError());
     }
     width += advance;
   }
@@ -176,7 +178,7 @@ const TextInk::Ink& TextInk::InkOf(std::string_view utf8, double points) {
   SDL_Surface* white =
       TTF_RenderUTF8_Blended(face.font, text.c_str(), SDL_Color{255, 255, 255, 255});
   // A text left out would show a screen with a hole in it as if all were well.
-  if (!white) Die(("cannot draw the text \"" + text + "\"").c_str(), TTF_GetError());
+  if (!white) Die("cannot draw a text", "SDL2_ttf cannot draw \"%s\": %s", text, TTF_GetError());
   int left = white->w, top = white->h, right = -1, bottom = -1;
   for (int y = 0; y < white->h; ++y) {
     const Uint32* row = Row(white, y);
@@ -225,7 +227,9 @@ void TextInk::Blend(const PixelRows& canvas, const Ink& ink, const Area& box, co
     const int h = std::max(ink.height, glyphs_ ? glyphs_->h : 0);
     SDL_FreeSurface(glyphs_);
     glyphs_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!glyphs_) Die("cannot create the text surface", SDL_GetError());
+    if (!glyphs_)
+      Die("cannot create the text surface", "%s failed: %s", "SDL_CreateRGBSurfaceWithFormat",
+          SDL_GetError());
     SDL_SetSurfaceBlendMode(glyphs_, SDL_BLENDMODE_BLEND);
   }
   // The very pixels SDL2_ttf would render in this colour, for SDL to blend.

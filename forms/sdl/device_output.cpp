@@ -7,7 +7,8 @@ namespace forms::sdl {
 
 DeviceOutput::DeviceOutput(SDL_Window* window) {
   renderer_ = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer_) Die("cannot draw in the window", SDL_GetError());
+  if (!renderer_)
+    Die("cannot draw in the window", "%s failed: %s", "SDL_CreateRenderer", SDL_GetError());
 }
 
 DeviceOutput::~DeviceOutput() {
@@ -25,7 +26,8 @@ void DeviceOutput::Show(SdlCanvas& canvas) {
     // would keep a full-screen buffer of its own besides.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width,
                                  height);
-    if (!texture_) Die("cannot draw in the window", SDL_GetError());
+    if (!texture_)
+      Die("cannot draw in the window", "%s failed: %s", "SDL_CreateTexture", SDL_GetError());
     width_ = width;
     height_ = height;
     changed = SDL_Rect{0, 0, width, height};
@@ -33,7 +35,7 @@ void DeviceOutput::Show(SdlCanvas& canvas) {
     // never sees one: the loop takes every event before SDL queues it. So
     // the whole drawable is made the viewport here, at its size now.
     if (SDL_RenderSetViewport(renderer_, nullptr) != 0) {
-      Die("cannot draw in the window", SDL_GetError());
+      Die("cannot draw in the window", "%s failed: %s", "SDL_RenderSetViewport", SDL_GetError());
     }
   }
   // The texture keeps what it was given: only the part that changed goes up
@@ -42,12 +44,12 @@ void DeviceOutput::Show(SdlCanvas& canvas) {
     const auto* from = static_cast<const Uint8*>(shown->pixels) + changed.y * shown->pitch +
                        changed.x * static_cast<int>(sizeof(Uint32));
     if (SDL_UpdateTexture(texture_, &changed, from, shown->pitch) != 0) {
-      Die("cannot draw in the window", SDL_GetError());
+      Die("cannot draw in the window", "%s failed: %s", "SDL_UpdateTexture", SDL_GetError());
     }
   }
   // The texture is the drawable's size: the copy is one to one, never scaled.
   if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
-    Die("cannot show the window", SDL_GetError());
+    Die("cannot show the window", "%s failed: %s", "SDL_RenderCopy", SDL_GetError());
   }
   SDL_RenderPresent(renderer_);
 }

@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,12 @@ namespace forms::sdl {
 namespace {
 
 #if MINDPEEK_HAVE_X11
-// Xlib calls this when the connection to the X server breaks; it must not
-// return. Without it Xlib prints its own message and exits.
+// Xlib calls this when the connection to the X server breaks, errno saying
+// why; it must not return. Without it Xlib prints its own two lines and
+// exits. A connection that breaks because memory ran out (Xlib could not
+// take in the server's reply) is memory's failure, not the display's.
 int DisplayLost(Display*) {
+  if (errno == ENOMEM) DieOutOfMemory();
   Die("display lost", "the connection to the X server was closed");
 }
 
@@ -48,13 +53,19 @@ int OnRefusal(Display* display, XErrorEvent* error) {
   const std::string number = std::to_string(error->request_code);
   XGetErrorDatabaseText(display, "XRequest", number.c_str(), number.c_str(), request,
                         sizeof request);
-  Die("the X server refused a request", (std::string(request) + ": " + reason).c_str());
+  Die("the X server refused a request", "%s failed: %s", request, reason);
 }
 
 // What the X server that DISPLAY names says to a connection, asked before
 // SDL asks: when it refuses, xcb (under Xlib, under SDL) prints the server's
 // reason on stderr itself, and SDL only learns that x11 is "not available".
 struct XAnswer {
+  // Held open until SDL has its own connection: an X server whose last client
+  // leaves resets itself, and drops whoever connects meanwhile, so the
+  // program that is a server's only client (xinit mindpeek) would otherwise
+  // be refused by its own question.
+  std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection{nullptr,
+                                                                            xcb_disconnect};
   bool refused = false;
   std::string reason;
   // Where the screen's own visual is one SDL cannot draw in: another to use,
@@ -109,7 +120,8 @@ XAnswer AskXServer(const char* display) {
     }
   }
   int screen = 0;
-  xcb_connection_t* connection = xcb_connect(display, &screen);
+  answer.connection.reset(xcb_connect(display, &screen));
+  xcb_connection_t* connection = answer.connection.get();
   if (saved >= 0) {
     dup2(saved, STDERR_FILENO);
     close(saved);
@@ -135,7 +147,6 @@ XAnswer AskXServer(const char* display) {
   } else {
     ChooseVisual(xcb_get_setup(connection), screen, answer);
   }
-  xcb_disconnect(connection);
   return answer;
 }
 
@@ -144,27 +155,28 @@ XAnswer AskXServer(const char* display) {
 // SDL has another driver to try, takes x11 off its list. Where Wayland comes
 // first the X server is left alone: in a Wayland session it is XWayland,
 // which the compositor may start only for the first client that connects.
-void AskTheXServerFirst() {
+// The answer is kept until SDL has opened the display.
+XAnswer AskTheXServerFirst() {
   const char* display = std::getenv("DISPLAY");
   const std::vector<std::string> drivers = ChosenDrivers();
-  if (!display || !*display || drivers.empty() || drivers.front() != "x11") return;
+  if (!display || !*display || drivers.empty() || drivers.front() != "x11") return {};
   const std::vector<std::string> others(drivers.begin() + 1, drivers.end());
-  const XAnswer answer = AskXServer(display);
+  XAnswer answer = AskXServer(display);
   if (answer.visual) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(answer.visual).c_str());
   }
-  if (!answer.refused && answer.drawable) return;
+  if (!answer.refused && answer.drawable) return answer;
   if (others.empty()) {
     if (answer.refused) {
-      Die(("cannot open the display " + std::string(display)).c_str(),
-          ("the X server refused the connection (" + answer.reason + ")").c_str());
+      Die("cannot open the display", "the X server at %s refused the connection: %s", display,
+          answer.reason);
     }
-    Die("cannot draw in the window", ("the X server offers no true-colour visual of 15, 16, 24 or "
-                                      "32 bits (the screen's own has " +
-                                      std::to_string(answer.depth) + ")")
-                                         .c_str());
+    Die("cannot draw in the window",
+        "the X server offers no true-colour visual of 15, 16, 24 or 32 bits (its screen has %s)",
+        std::to_string(answer.depth));
   }
   ChooseDrivers(others);
+  return answer;
 }
 #endif
 
@@ -177,17 +189,23 @@ void OpenDisplay() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
 #if defined(__linux__) || defined(__FreeBSD__)
   if (!ChooseDesktopDrivers()) {
-    Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    Die("cannot open the display",
+        "neither DISPLAY nor WAYLAND_DISPLAY is set; start it from a desktop session");
   }
 #endif
 #if MINDPEEK_HAVE_X11
-  // Before SDL opens the display, so that SDL's own handler chains to it.
+  // Before SDL opens the display, so that SDL's own handler chains to it; and
+  // the broken connection's handler from SDL's first connection on.
   XSetErrorHandler(OnRefusal);
-  AskTheXServerFirst();
+  XSetIOErrorHandler(DisplayLost);
+  const XAnswer asked = AskTheXServerFirst();
 #endif
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) Die("cannot open the display", SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    Die("cannot open the display", "%s failed: %s", "SDL_Init", SDL_GetError());
+  }
   if ((DriverIs("offscreen") || DriverIs("dummy")) && !(wanted && DriverIs(wanted))) {
-    Die("cannot open the display", "no display is available (is DISPLAY set?)");
+    Die("cannot open the display",
+        "no display answers: set DISPLAY or start it from a desktop session");
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "forms/fatal.h"
 #include "forms/form.h"
@@ -165,7 +166,8 @@ void Inputs::Wait() {
   } else {
     pollfd fds[2] = {{displayFd_, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 && errno != EINTR && errno != EAGAIN) {
-      Die("lost the event queue", "cannot wait for the display's events");
+      Die("lost the event queue", "waiting for the display's events failed: %s",
+          std::strerror(errno));
     }
   }
   DrainWakes();

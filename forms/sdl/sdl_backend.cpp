@@ -25,7 +25,7 @@ SdlBackend::SdlBackend(const WindowOptions& options)
   CatchTermination();
   std::string why;
   const std::optional<fonts::FontFile> font = fonts::FindWindowFont(why);
-  if (!font) Die("no usable font", why.c_str());
+  if (!font) Die("no usable font", Said(why));
 
   OpenDisplay();
   // No pointer grab while a button is down: X already sends the release to
@@ -34,7 +34,8 @@ SdlBackend::SdlBackend(const WindowOptions& options)
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   impl_->desktop = OpenDesktopWindow(options.caption);
   impl_->window = impl_->desktop.window;
-  if (!impl_->window) Die("cannot create the window", SDL_GetError());
+  if (!impl_->window)
+    Die("cannot create the window", "%s failed: %s", "SDL_CreateWindow", SDL_GetError());
   WatchDisplay();
   if (options.icon) {
     SDL_Surface* icon = SurfaceFromImage(*options.icon);

@@ -19,7 +19,8 @@ std::vector<SDL_Rect> Rects(const std::vector<Area>& areas) {
 
 SDL_Surface* WindowSurface(SDL_Window* window) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface) Die("cannot draw in the window", SDL_GetError());
+  if (!surface)
+    Die("cannot draw in the window", "%s failed: %s", "SDL_GetWindowSurface", SDL_GetError());
   return surface;
 }
 
@@ -28,7 +29,9 @@ SDL_Surface* WindowSurface(SDL_Window* window) {
 SDL_Surface* SurfaceFromImage(const Image& image) {
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) Die("cannot create a picture", SDL_GetError());
+  if (!surface)
+    Die("cannot create a picture", "%s failed: %s", "SDL_CreateRGBSurfaceWithFormat",
+        SDL_GetError());
   for (int y = 0; y < image.height; ++y) {
     Uint32* row = Row(surface, y);
     for (int x = 0; x < image.width; ++x) {
@@ -116,7 +119,9 @@ void SdlCanvas::Update(SDL_Window* window, SDL_Surface* surface, bool whole,
   const int result =
       whole ? SDL_UpdateWindowSurface(window)
             : SDL_UpdateWindowSurfaceRects(window, areas.data(), static_cast<int>(areas.size()));
-  if (result != 0) Die("cannot show the window", SDL_GetError());
+  if (result != 0)
+    Die("cannot show the window", "%s failed: %s",
+        whole ? "SDL_UpdateWindowSurface" : "SDL_UpdateWindowSurfaceRects", SDL_GetError());
   shown_ = Shown{window, surface, surface->w, surface->h};
   canvas_->ChangesShown();
 }

@@ -26,8 +26,7 @@ Keyboard::Keyboard() {
   context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   if (timer_ < 0) {
-    Die("cannot start",
-        (std::string("no timer for the key repeat: ") + std::strerror(errno)).c_str());
+    Die("cannot start the event loop", "no timer for the key repeat: %s", std::strerror(errno));
   }
 }
 

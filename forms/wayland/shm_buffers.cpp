@@ -20,8 +20,7 @@ namespace {
 constexpr std::size_t kMostBuffers = 3;
 
 [[noreturn]] void NoBuffer(const char* call) {
-  Die("cannot draw in the window",
-      (std::string(call) + " failed: " + std::strerror(errno)).c_str());
+  Die("cannot draw in the window", "%s failed: %s", call, std::strerror(errno));
 }
 
 }  // namespace

@@ -67,20 +67,19 @@ struct Input {
 };
 
 // What the compositor lost the connection for, in a person's words.
-std::string LostReason(wl_display* display) {
+Said LostReason(wl_display* display) {
   const int error = wl_display_get_error(display);
   if (error == EPROTO) {
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
     const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
-    return "the compositor reported a protocol error (" +
-           std::string(interface ? interface->name : "unknown object") + " error " +
-           std::to_string(code) + ")";
+    return Say("the compositor reported a protocol error (%s, error %s)",
+               interface ? interface->name : "an unknown object", std::to_string(code));
   }
   if (error == EPIPE || error == ECONNRESET || error == 0) {
-    return "the connection to the compositor was closed";
+    return Say("the connection to the compositor was closed");
   }
-  return std::string("the connection to the compositor failed: ") + std::strerror(error);
+  return Say("the connection to the compositor failed: %s", std::strerror(error));
 }
 
 template <typename T>
@@ -168,7 +167,7 @@ struct WaylandBackend::Impl {
     if (display) wl_display_disconnect(display);
   }
 
-  [[noreturn]] void Lost() { Die("display lost", LostReason(display).c_str()); }
+  [[noreturn]] void Lost() { Die("display lost", LostReason(display)); }
 
   // ---- the registry and its globals
 
@@ -546,7 +545,8 @@ struct WaylandBackend::Impl {
     const int ready = poll(fds, 3, timeoutMs);
     if (ready < 0 && errno != EINTR) {
       wl_display_cancel_read(display);
-      Die("lost the event queue", "cannot wait for the compositor's events");
+      Die("lost the event queue", "waiting for the compositor's events failed: %s",
+          std::strerror(errno));
     }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       if (wl_display_read_events(display) < 0) Lost();
@@ -578,12 +578,13 @@ std::unique_ptr<WaylandBackend> WaylandBackend::Connect(const WindowOptions& opt
   wl_registry_add_listener(impl->registry, &registry, impl.get());
   if (wl_display_roundtrip(display) < 0) impl->Lost();
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  const std::string compositor = std::string("the compositor ") + (name ? name : "");
   for (const auto& [global, what] :
        {std::pair<const void*, const char*>{impl->compositor, "wl_compositor"},
         {impl->shm, "wl_shm (shared memory)"},
         {impl->shell, "xdg_wm_base (the xdg-shell)"}}) {
-    if (!global) Die("cannot open a window", (compositor + " offers no " + what).c_str());
+    if (!global) {
+      Die("cannot create the window", "the compositor %s offers no %s", name ? name : "", what);
+    }
   }
 
   // The toplevel, asked full screen on whichever output the compositor puts

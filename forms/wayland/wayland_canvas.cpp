@@ -13,7 +13,7 @@ WaylandCanvas::WaylandCanvas(PixelCanvas*& target, DeviceScale& scale)
     : target_(target), scale_(scale) {
   std::string why;
   std::optional<fonts::FontFile> font = fonts::FindWindowFont(why);
-  if (!font) Die("no usable font", why.c_str());
+  if (!font) Die("no usable font", Said(why));
   font_ = std::move(*font);
   // Before the window is shown nothing is drawn, but a measure may come: a
   // canvas of one pixel at scale 1.

@@ -31,10 +31,9 @@ class Com {
 
 bool Failed(HRESULT result, const char* step, std::string& why) {
   if (SUCCEEDED(result)) return false;
-  char text[96];
-  std::snprintf(text, sizeof text, "%s failed (HRESULT 0x%08lx)", step,
-                static_cast<unsigned long>(result));
-  why = text;
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(result));
+  why = FailedWith(step, static_cast<DWORD>(result), code).Text();
   return true;
 }
 
@@ -42,7 +41,7 @@ bool Failed(HRESULT result, const char* step, std::string& why) {
 
 std::optional<Image> DecodePicture(std::span<const unsigned char> bytes, std::string& why) {
   if (bytes.empty()) {
-    why = "no picture data";
+    why = Say("no picture data").Text();
     return std::nullopt;
   }
   // COM on this thread, once; a second call only counts up, which is harmless
@@ -53,7 +52,7 @@ std::optional<Image> DecodePicture(std::span<const unsigned char> bytes, std::st
   Com<IWICImagingFactory> factory;
   if (Failed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())),
-             "creating the imaging factory", why)) {
+             "CoCreateInstance(WICImagingFactory)", why)) {
     return std::nullopt;
   }
   Com<IWICStream> stream;
@@ -67,11 +66,11 @@ std::optional<Image> DecodePicture(std::span<const unsigned char> bytes, std::st
   Com<IWICBitmapDecoder> decoder;
   if (Failed(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                               decoder.out()),
-             "reading the picture", why)) {
+             "CreateDecoderFromStream", why)) {
     return std::nullopt;
   }
   Com<IWICBitmapFrameDecode> frame;
-  if (Failed(decoder->GetFrame(0, frame.out()), "reading the picture's first frame", why)) {
+  if (Failed(decoder->GetFrame(0, frame.out()), "GetFrame", why)) {
     return std::nullopt;
   }
   Com<IWICFormatConverter> converter;
@@ -82,11 +81,11 @@ std::optional<Image> DecodePicture(std::span<const unsigned char> bytes, std::st
   if (Failed(
           converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                 nullptr, 0.0, WICBitmapPaletteTypeCustom),
-          "converting the picture's colours", why)) {
+          "IWICFormatConverter::Initialize", why)) {
     return std::nullopt;
   }
   UINT width = 0, height = 0;
-  if (Failed(converter->GetSize(&width, &height), "reading the picture's size", why)) {
+  if (Failed(converter->GetSize(&width, &height), "GetSize", why)) {
     return std::nullopt;
   }
   Image image;
@@ -96,7 +95,7 @@ std::optional<Image> DecodePicture(std::span<const unsigned char> bytes, std::st
   if (Failed(converter->CopyPixels(nullptr, width * 4,
                                    static_cast<UINT>(image.argb.size() * sizeof(std::uint32_t)),
                                    reinterpret_cast<BYTE*>(image.argb.data())),
-             "decoding the picture", why)) {
+             "CopyPixels", why)) {
     return std::nullopt;
   }
   return image;

@@ -23,25 +23,35 @@ std::string Narrow(std::wstring_view utf16) {
   return utf8;
 }
 
-std::string FailedCall(const char* call) {
-  const DWORD error = GetLastError();
-  std::string why = std::string(call) + " failed";
+std::string SystemWords(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message;
   if (length > 0 && text) {
-    std::wstring message(text, length);
+    message.assign(text, length);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
                                 message.back() == L' ' || message.back() == L'.')) {
       message.pop_back();
     }
-    why += ": " + Narrow(message);
-  } else {
-    why += " (error " + std::to_string(error) + ")";
   }
   if (text) LocalFree(text);
-  return why;
+  return Narrow(message);
+}
+
+Said FailedCall(const char* call) {
+  const DWORD error = GetLastError();
+  // Error 0 is "the operation completed successfully" in the system's words:
+  // a call that failed without setting it is said to have given no reason.
+  if (error == 0) return Say("%s failed, and Windows gave no reason", call);
+  return FailedWith(call, error, std::to_string(error));
+}
+
+Said FailedWith(const char* call, DWORD code, const std::string& shownCode) {
+  const std::string words = SystemWords(code);
+  if (words.empty()) return Say("%s failed with error %s", call, shownCode);
+  return Say("%s failed: %s (error %s)", call, words, shownCode);
 }
 
 }  // namespace forms::win32

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "forms/color.h"
+#include "forms/fatal.h"
 
 namespace forms::win32 {
 
@@ -26,7 +27,14 @@ constexpr COLORREF ColorRef(Color color) {
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
-// "<call> failed: <the system's words for GetLastError()>", for Die.
-std::string FailedCall(const char* call);
+// "<call> failed: <the system's words for GetLastError()>", for Die; where
+// the call left no error, that it gave no reason.
+Said FailedCall(const char* call);
+
+// The system's words for an error code or an HRESULT; empty where it has none.
+std::string SystemWords(DWORD code);
+
+// "<call> failed: <the system's words for `code`> (error <shownCode>)".
+Said FailedWith(const char* call, DWORD code, const std::string& shownCode);
 
 }  // namespace forms::win32

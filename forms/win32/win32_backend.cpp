@@ -327,7 +327,7 @@ Win32Backend::Win32Backend(const WindowOptions& options)
         LoadImageW(instance, name, IMAGE_ICON, IconSide(SM_CXSMICON), IconSide(SM_CYSMICON), 0));
   }
   if (!RegisterClassExW(&windowClass))
-    Die("cannot create the window", FailedCall("RegisterClassExW").c_str());
+    Die("cannot create the window", FailedCall("RegisterClassExW"));
 
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
@@ -336,7 +336,7 @@ Win32Backend::Win32Backend(const WindowOptions& options)
   impl_->canvas = std::make_unique<Canvas>(width, height, kLogicalDpi);
   target_ = impl_->canvas.get();
   if (const auto problem = impl_->canvas->FaceProblem()) {
-    Die("no usable font", problem->c_str());
+    Die("no usable font", *problem);
   }
   const std::wstring caption = Widen(options.caption);
   // A popup has no border, title bar or buttons; the title still names the
@@ -345,7 +345,10 @@ Win32Backend::Win32Backend(const WindowOptions& options)
                                   nullptr, nullptr, instance, impl_.get());
   // Where a window cannot be made, there is no display to show it on (wine
   // without an X server says "Invalid window handle": no desktop window).
-  if (!impl_->window) Die("cannot open the display", FailedCall("CreateWindowExW").c_str());
+  if (!impl_->window) {
+    Die("cannot open the display", "no window can be made on the desktop (%s)",
+        FailedCall("CreateWindowExW"));
+  }
   impl_->dpi = WindowDpi(impl_->window);
   impl_->scale = DeviceScale::FromDpi(impl_->dpi);
   impl_->FollowClientSize();
@@ -389,7 +392,7 @@ int Win32Backend::Run(Form& form, FormEvents& events) {
   while (!form.Ended() && !impl_->closed) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) break;  // WM_QUIT
-    if (got < 0) Die("lost the message queue", FailedCall("GetMessageW").c_str());
+    if (got < 0) Die("lost the message queue", FailedCall("GetMessageW"));
     // No TranslateMessage: keys are read as key codes, never as characters,
     // and untranslated Alt keys make no beep.
     DispatchMessageW(&message);

@@ -42,7 +42,7 @@ int FontHeight(double points, int dpi) {
 Canvas::Canvas(int width, int height, int dpi, std::wstring face)
     : dpi_(dpi), face_(std::move(face)) {
   dc_ = CreateCompatibleDC(nullptr);
-  if (!dc_) Die("cannot create the drawing surface", FailedCall("CreateCompatibleDC").c_str());
+  if (!dc_) Die("cannot create the drawing surface", FailedCall("CreateCompatibleDC"));
   // Text is drawn without filling its background (what was there stays).
   SetBkMode(dc_, TRANSPARENT);
   SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
@@ -66,7 +66,7 @@ void Canvas::MakeSurface(int width, int height) {
   void* bits = nullptr;
   // A new DIB section is zero-filled: black.
   HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) Die("cannot create the drawing surface", FailedCall("CreateDIBSection").c_str());
+  if (!bitmap) Die("cannot create the drawing surface", FailedCall("CreateDIBSection"));
   HGDIOBJ previous = SelectObject(dc_, bitmap);
   if (!initialBitmap_) initialBitmap_ = previous;
   // A new surface is black; a bigger one holds what was drawn, anywhere.
@@ -101,7 +101,7 @@ HFONT Canvas::FontAt(double points) {
   HFONT font = CreateFontW(FontHeight(points, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                            RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face_.c_str());
-  if (!font) Die("no usable font", FailedCall("CreateFontW").c_str());
+  if (!font) Die("no usable font", FailedCall("CreateFontW"));
   fonts_.emplace(points, font);
   return font;
 }
@@ -114,7 +114,7 @@ std::wstring Canvas::FaceAt(double points) {
   return face;
 }
 
-std::optional<std::string> Canvas::FaceProblem(double points) {
+std::optional<Said> Canvas::FaceProblem(double points) {
   const std::wstring face = FaceAt(points);  // selects the font into the DC
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc_, &metrics);
@@ -124,7 +124,10 @@ std::optional<std::string> Canvas::FaceProblem(double points) {
   // The bit named TMPF_FIXED_PITCH is set for a face of varying widths.
   claims.monospaced = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
   claims.cyrillic = metrics.tmCharSet == RUSSIAN_CHARSET || (signature.fsCsb[0] & FS_CYRILLIC) != 0;
-  std::optional<std::string> why = fonts::RefusedForItsClaims(claims);
+  std::optional<Said> why;
+  if (const std::optional<fonts::ClaimFault> refused = fonts::RefusedForItsClaims(claims)) {
+    why = fonts::ClaimRefused(*refused);
+  }
   if (!why) {
     // Each letter has a glyph of its own and a width at this size.
     for (const fonts::ProbeLetter& letter : fonts::kProbeLetters) {
@@ -134,21 +137,21 @@ std::optional<std::string> Canvas::FaceProblem(double points) {
       if (GetGlyphIndicesW(dc_, wide.c_str(), 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) ==
               GDI_ERROR ||
           glyph == 0xFFFF) {
-        why = "it has no " + fonts::Quoted(letter) + fonts::AtSize(points);
+        why = fonts::LetterFailed(fonts::LetterFault::kMissing, letter, points);
       } else if (!GetTextExtentPoint32W(dc_, wide.c_str(), 1, &size) || size.cx <= 0) {
-        why = fonts::Quoted(letter) + " has no width" + fonts::AtSize(points);
+        why = fonts::LetterFailed(fonts::LetterFault::kNoWidth, letter, points);
       }
       if (why) break;
     }
   }
   if (!why) return std::nullopt;
-  return "asked for " + Narrow(face_) + ", the system offers " +
-         (face.empty() ? std::string("none") : Narrow(face)) + ": " + *why;
+  if (face.empty()) return Say("asked for %s, the system offers none: %s", Narrow(face_), *why);
+  return Say("asked for %s, the system offers %s: %s", Narrow(face_), Narrow(face), *why);
 }
 
-std::optional<std::string> Canvas::FaceProblem() {
+std::optional<Said> Canvas::FaceProblem() {
   for (const double points : fonts::kTextSizes) {
-    if (std::optional<std::string> problem = FaceProblem(points)) return problem;
+    if (std::optional<Said> problem = FaceProblem(points)) return problem;
   }
   return std::nullopt;
 }

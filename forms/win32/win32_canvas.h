@@ -71,9 +71,9 @@ class Canvas {
   // Why the face the system chose at `points` cannot draw the screens, if it
   // cannot: the window's face must be usable (forms/fonts/usable_face.h),
   // which Lucida Console is and a substitute must be.
-  std::optional<std::string> FaceProblem(double points);
+  std::optional<Said> FaceProblem(double points);
   // The same at every size the screens print in.
-  std::optional<std::string> FaceProblem();
+  std::optional<Said> FaceProblem();
   // The memory DC that holds the canvas. Whoever holds it may draw into it:
   // from then on the canvas knows nothing of what it holds.
   HDC Dc();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "forms/fatal.h"
+#include "forms/fatal_text.h"
 #include "po/catalogue_lookup.h"
 
 namespace forms {
@@ -91,24 +92,31 @@ const char* Translated(const char* english) {
   return catalogue::Find(language, english);
 }
 
-void Die(const char* what, const char* why) {
+void DieFilling(const char* what, const char* why, std::initializer_list<Argument> arguments) {
   // The box's modal loop still repaints the window behind it; should that fail
   // too, the second failure ends the program at once instead of a second box.
   static bool dying = false;
   if (dying) std::_Exit(1);
   dying = true;
 
-  const std::string line = std::string("mindpeek: ") + Translated(what) + ": " + Translated(why);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  // On the stack: the line is shown out of memory too.
+  char line[kLongestLine + 1];
+  const std::size_t length = WriteFatalLine(line, sizeof line - 1, what, why, arguments);
+  line[length] = '\n';
+  std::fwrite(line, 1, length + 1, stderr);
   std::fflush(stderr);
+  line[length] = '\0';
 
   if (GetEnvironmentVariableW(kCloseBoxForTests, nullptr, 0) > 0) {
     SetTimer(nullptr, 0, 0, &EndAfterTheBoxIsDrawn);
   }
+  static wchar_t wide[kLongestLine + 1];
+  const int widened = MultiByteToWideChar(CP_UTF8, 0, line, static_cast<int>(length), wide,
+                                          static_cast<int>(kLongestLine));
+  wide[widened > 0 ? widened : 0] = L'\0';
   // Task-modal: the program's own window takes no keys or clicks meanwhile.
   // With no display there is no box; MessageBoxW returns at once.
-  MessageBoxW(nullptr, Utf16(line).c_str(), L"Mindpeek",
-              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, wide, L"Mindpeek", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
   std::_Exit(1);
 }
 

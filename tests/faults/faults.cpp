@@ -107,12 +107,15 @@ std::string BoxText(std::string_view logged) {
 
 void ExpectOneClearLine(const std::string& stderrText, const std::string& about, Box box) {
   std::vector<std::string> lines, boxes;
+  // Wine cuts a long text short in its trace, ending it with "...".
+  bool cut = false;
   for (const std::string& line : Lines(stderrText)) {
     const std::size_t mark = line.find(kBoxMark);
     if (mark == std::string::npos) {
       lines.push_back(line);
     } else {
       boxes.push_back(BoxText(std::string_view(line).substr(mark + kBoxMark.size())));
+      cut = std::string_view(line).ends_with("\"...");
     }
   }
   ASSERT_EQ(lines.size(), 1u) << "stderr:\n" << stderrText;
@@ -121,12 +124,24 @@ void ExpectOneClearLine(const std::string& stderrText, const std::string& about,
   if (UnderWine() && !line.empty() && line.back() == '\r') line.pop_back();
   EXPECT_EQ(line.rfind("mindpeek: ", 0), 0u) << line;
   EXPECT_NE(line.find(about), std::string::npos) << line;
+  // What failed, and a reason: never nothing, a null, or a success.
+  const std::size_t why = line.find(": ", std::string_view("mindpeek: ").size());
+  ASSERT_NE(why, std::string::npos) << "no reason: " << line;
+  EXPECT_NE(line.find_first_not_of(" \r", why + 2), std::string::npos)
+      << "an empty reason: " << line;
+  for (const char* hollow : {"(null)", ": Success", "successfully"}) {
+    EXPECT_EQ(line.find(hollow), std::string::npos) << "a reason that says nothing: " << line;
+  }
   EXPECT_EQ(stderrText.back(), '\n');
 
   const std::size_t expected = box == Box::kShown && UnderWine() ? 1 : 0;
   ASSERT_EQ(boxes.size(), expected) << "message boxes; stderr:\n" << stderrText;
   if (expected == 1) {
-    EXPECT_EQ(boxes[0], line) << "the box says what stderr says";
+    if (cut) {
+      EXPECT_EQ(line.rfind(boxes[0], 0), 0u) << "the box says what stderr says: " << boxes[0];
+    } else {
+      EXPECT_EQ(boxes[0], line) << "the box says what stderr says";
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/faults/faults.h"
@@ -38,19 +40,33 @@ struct FontCase {
   const char* name;
   // Faces the configuration lists, from fonts-dejavu-core; none at all for an
   // empty configuration, and no configuration file at all when `missing`.
-  std::vector<const char*> faces;
+  std::vector<const char*> faces = {};
   bool missing = false;
   bool plays = false;  // the fallback works; otherwise one line and status 1
   // A made face, in a folder listed before the faces above.
   Made made = Made::kNone;
   // When the program ends: the whole line, with {made} for the made face's
-  // path. Empty: one line that names the font.
+  // path and {config} for the configuration's. Empty: one line that names the
+  // font.
   std::string line = {};
   // More of fontconfig's configuration (rules), as XML.
   std::string rules = {};
   // Where it plays: its intro is exactly the one the usual face draws.
   bool drawnAsUsual = false;
+  // Where set, the configuration file holds these bytes and nothing else (a
+  // configuration that fontconfig cannot read: it goes on with its defaults).
+  std::optional<std::string> contents = std::nullopt;
+  // The faces' folder also holds two links to itself.
+  bool linkedToItself = false;
+  // The row judges how fontconfig's configuration is read, which only the
+  // desktop build does (the Windows program asks GDI for its face).
+  bool fontconfigOnly = false;
 };
+
+// The start of a configuration, cut off in the middle of an element.
+const char* const kCutShort =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+    "<fontconfig>\n  <dir>/usr/share/fon";
 
 // fontconfig told to answer the window's face with DejaVu Sans, proportional,
 // and to name that face "Lucida Console": a face of the right name that is
@@ -102,10 +118,17 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
   if (c.made != Made::kNone && AnotherProgramUnderTest()) {
     GTEST_SKIP() << "a face the desktop build's font lookup is given";
   }
+  if (c.fontconfigOnly && AnotherProgramUnderTest()) {
+    GTEST_SKIP() << "a configuration that only the desktop build's font lookup reads";
+  }
   TempDir dir("mindpeek-faults");
   const fs::path faces = dir.Path() / "faces";
   fs::create_directory(faces);
   for (const char* face : c.faces) fs::create_symlink(kDejaVu / face, faces / face);
+  if (c.linkedToItself) {
+    fs::create_directory_symlink(".", faces / "x");
+    fs::create_directory_symlink(".", faces / "y");
+  }
   const fs::path made = dir.Path() / "first";
   const fs::path madeFace = made / "DejaVuSansMono.ttf";
   if (c.made != Made::kNone) {
@@ -114,7 +137,9 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
                                                      : testing_support::DejaVuWithOutlines('\xFF'));
   }
   const fs::path config = dir.Path() / "fonts.conf";
-  if (!c.missing) {
+  if (c.contents) {
+    Write(config, *c.contents);
+  } else if (!c.missing) {
     std::ofstream out(config);
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
         << "<fontconfig>\n";
@@ -141,7 +166,12 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
       ExpectOneClearLine(session.Prog().Stderr(), "font", Box::kShown);
     } else {
       std::string line = c.line;
-      line.replace(line.find("{made}"), 6, madeFace.string());
+      for (const auto& [mark, path] :
+           {std::pair{"{made}", madeFace}, std::pair{"{config}", config}}) {
+        if (const std::size_t at = line.find(mark); at != std::string::npos) {
+          line.replace(at, std::string_view(mark).size(), path.string());
+        }
+      }
       EXPECT_EQ(session.Prog().Stderr(), line + "\n");
     }
     return;
@@ -155,6 +185,10 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
   EXPECT_TRUE(ShowsAllPictures(session.Settle(intro), kScreenWidth, kScreenHeight));
   session.Key(XK_Escape);
   EXPECT_EQ(session.Prog().WaitExit(1000ms), 0);
+  // Whatever fontconfig made of the configuration, it said nothing of it.
+  if (!AnotherProgramUnderTest()) {
+    EXPECT_EQ(session.Prog().Stderr(), "");
+  }
   if (c.drawnAsUsual) {
     // Once that program has ended: two Windows programs under one wine
     // server would take each other's keys.
@@ -168,51 +202,82 @@ TEST_P(Fonts, FallBackOrEndWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Fonts,
-    testing::Values(FontCase{"NoFaceAtAll", {}},
-                    FontCase{"OnlyAProportionalFace", {"DejaVuSans.ttf"}},
-                    FontCase{"OnlyAMonospacedFace", {"DejaVuSansMono.ttf"}, false, true},
-                    FontCase{"ConfigurationFileMissing", {}, true, true},
-                    FontCase{"DamagedOutlinesBeforeTheRealFace",
-                             {"DejaVuSansMono.ttf"},
-                             false,
-                             true,
-                             Made::kOutlinesOverwritten},
-                    FontCase{"OnlyDamagedOutlines",
-                             {},
-                             false,
-                             false,
-                             Made::kOutlinesOverwritten,
-                             "mindpeek: no usable font: {made}: \"A\" does not load at 8.25 pt"},
-                    FontCase{"EmptyOutlinesBeforeTheRealFace",
-                             {"DejaVuSansMono.ttf"},
-                             false,
-                             true,
-                             Made::kOutlinesEmptied},
-                    FontCase{"OnlyEmptyOutlines",
-                             {"DejaVuSans.ttf"},
-                             false,
-                             false,
-                             Made::kOutlinesEmptied,
-                             "mindpeek: no usable font: {made}: \"A\" draws nothing at 8.25 pt"},
-                    FontCase{"ZeroLengthFileBeforeTheRealFace",
-                             {"DejaVuSansMono.ttf"},
-                             false,
-                             true,
-                             Made::kTruncatedAfterCaching},
-                    FontCase{"OnlyAZeroLengthFile",
-                             {},
-                             false,
-                             false,
-                             Made::kTruncatedAfterCaching,
-                             "mindpeek: no usable font: {made}: the file is empty"},
-                    FontCase{"AProportionalFaceNamedAsTheWindowsFace",
-                             {"DejaVuSans.ttf", "DejaVuSansMono.ttf"},
-                             false,
-                             true,
-                             Made::kNone,
-                             "",
-                             kProportionalNamedAsTheWindowsFace,
-                             true}),
+    testing::Values(
+        FontCase{"NoFaceAtAll", {}}, FontCase{"OnlyAProportionalFace", {"DejaVuSans.ttf"}},
+        FontCase{"OnlyAMonospacedFace", {"DejaVuSansMono.ttf"}, false, true},
+        FontCase{"ConfigurationFileMissing", {}, true, true},
+        FontCase{"DamagedOutlinesBeforeTheRealFace",
+                 {"DejaVuSansMono.ttf"},
+                 false,
+                 true,
+                 Made::kOutlinesOverwritten},
+        FontCase{"OnlyDamagedOutlines",
+                 {},
+                 false,
+                 false,
+                 Made::kOutlinesOverwritten,
+                 "mindpeek: no usable font: the face in {made}: \"A\" does not load at 8.25 pt"},
+        FontCase{"EmptyOutlinesBeforeTheRealFace",
+                 {"DejaVuSansMono.ttf"},
+                 false,
+                 true,
+                 Made::kOutlinesEmptied},
+        FontCase{"OnlyEmptyOutlines",
+                 {"DejaVuSans.ttf"},
+                 false,
+                 false,
+                 Made::kOutlinesEmptied,
+                 "mindpeek: no usable font: the face in {made}: \"A\" draws nothing at 8.25 pt"},
+        FontCase{"ZeroLengthFileBeforeTheRealFace",
+                 {"DejaVuSansMono.ttf"},
+                 false,
+                 true,
+                 Made::kTruncatedAfterCaching},
+        FontCase{"OnlyAZeroLengthFile",
+                 {},
+                 false,
+                 false,
+                 Made::kTruncatedAfterCaching,
+                 "mindpeek: no usable font: the face in {made}: the file is empty"},
+        FontCase{"AProportionalFaceNamedAsTheWindowsFace",
+                 {"DejaVuSans.ttf", "DejaVuSansMono.ttf"},
+                 false,
+                 true,
+                 Made::kNone,
+                 "",
+                 kProportionalNamedAsTheWindowsFace,
+                 true},
+        // fontconfig cannot read the configuration, and goes on with its
+        // defaults, which find the system's faces: it plays, and fontconfig's
+        // complaints reach nobody.
+        FontCase{.name = "ConfigurationFileEmpty",
+                 .plays = true,
+                 .contents = "",
+                 .fontconfigOnly = true},
+        FontCase{.name = "ConfigurationFileGarbage",
+                 .plays = true,
+                 .contents = "garbage\x01\n",
+                 .fontconfigOnly = true},
+        FontCase{.name = "ConfigurationFileCutShort",
+                 .plays = true,
+                 .contents = kCutShort,
+                 .fontconfigOnly = true},
+        // A configuration read with a complaint, and no face: the complaint is
+        // the reason.
+        FontCase{.name = "NoFaceAndAComplaint",
+                 .line = "mindpeek: no usable font: fontconfig finds no monospaced face with "
+                         "Cyrillic letters, and says of its configuration: \"{config}\", line 4: "
+                         "unknown element \"foo\"",
+                 .rules = "  <foo/>\n",
+                 .fontconfigOnly = true},
+        // Links back to the folder itself, under two names: each name is the
+        // same folder, read once.
+        FontCase{.name = "FolderLinkedToItselfTwice",
+                 .faces = {"DejaVuSansMono.ttf"},
+                 .plays = true,
+                 .drawnAsUsual = true,
+                 .linkedToItself = true,
+                 .fontconfigOnly = true}),
     testing_support::CaseName());
 
 }  // namespace

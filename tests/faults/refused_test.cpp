@@ -78,8 +78,8 @@ TEST_P(Refused, EndsWithTheServersReasonInOneLine) {
   const std::optional<int> status = program.WaitExit(1000ms);
   ASSERT_TRUE(status) << "still running after a second; stderr: " << program.Stderr();
   EXPECT_EQ(*status, 1);
-  EXPECT_EQ(program.Stderr(), "mindpeek: cannot open the display " + server.Name() +
-                                  ": the X server refused the connection (" + c.reason + ")\n");
+  EXPECT_EQ(program.Stderr(), "mindpeek: cannot open the display: the X server at " +
+                                  server.Name() + " refused the connection: " + c.reason + "\n");
 }
 
 constexpr const char* kNoProtocol =

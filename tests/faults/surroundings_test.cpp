@@ -1,5 +1,6 @@
-// Other surroundings: a screen of another depth, few file descriptors. The program plays two whole
-// rounds there as on the usual screen, or ends with one line.
+// Other surroundings: a screen of another depth, few file descriptors, a
+// small stack. The program plays two whole rounds there as on the usual
+// screen, or ends with one line.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -74,10 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
                     SurroundingsCase{
                         "EightBitScreen", 8, "",
                         "mindpeek: cannot draw in the window: the X server offers no true-colour "
-                        "visual of 15, 16, 24 or 32 bits (the screen's own has 8)"},
+                        "visual of 15, 16, 24 or 32 bits (its screen has 8)"},
                     // Standard input, output and error, the display's connection, and
                     // room to spare: the font must not take one per size.
-                    SurroundingsCase{"EightDescriptors", 24, "prlimit --nofile=8 -- ", ""}),
+                    SurroundingsCase{"EightDescriptors", 24, "prlimit --nofile=8 -- ", ""},
+                    // A stack too small for fontconfig's reading of its configuration
+                    // (it crashed at 88 KiB), found before any library runs; and the
+                    // least stack the program asks for, on which it plays.
+                    SurroundingsCase{"StackOf88KiB", 24, "prlimit --stack=90112 -- ",
+                                     "mindpeek: cannot start: its stack may grow to 88 KiB only, "
+                                     "and it needs 512 KiB; raise the limit (ulimit -s 512)"},
+                    SurroundingsCase{"StackOfWhatItNeeds", 24, "prlimit --stack=524288 -- ", ""}),
     testing_support::CaseName());
 
 }  // namespace

@@ -52,12 +52,12 @@ TEST_P(SdlFontFaults, EndTheProgramWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SdlFontFaults,
     testing::Values(LateFault{"Measure", [](SdlCanvas& canvas) { canvas.MeasureText("Az", 14); },
-                              "mindpeek: cannot measure the text \"Az\": "},
+                              "mindpeek: cannot measure a text: SDL2_ttf cannot measure \"Az\": "},
                     LateFault{"Draw",
                               [](SdlCanvas& canvas) {
                                 canvas.DrawText(0, 0, "Az", 14, forms::Color{255, 255, 255});
                               },
-                              "mindpeek: cannot draw the text \"Az\": "}),
+                              "mindpeek: cannot draw a text: SDL2_ttf cannot draw \"Az\": "}),
     testing_support::CaseName());
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(Catalogue, HasRussian) {
   const catalogue::Language* russian = catalogue::LanguageNamed("ru");
   ASSERT_NE(russian, nullptr);
   // The options' texts and the platform failures' at the least.
-  EXPECT_GE(russian->count, 25);
+  EXPECT_GE(russian->count, 60);
 }
 
 TEST(Catalogue, EveryEntryIsWholeInBothLanguages) {
@@ -83,6 +83,35 @@ TEST(Catalogue, TheLanguageIsChosenByItsName) {
     EXPECT_EQ(found != nullptr && std::string_view(found->code) == "ru", c.russian) << c.name;
   }
   EXPECT_EQ(catalogue::LanguageNamed(nullptr), nullptr);
+}
+
+// The messages that every platform's failures are made of, whatever a back
+// end adds: each has its Russian, with its English's places.
+TEST(Catalogue, HasTheMessagesEveryBackEndEndsWith) {
+  const catalogue::Language* russian = catalogue::LanguageNamed("ru");
+  ASSERT_NE(russian, nullptr);
+  const char* const keys[] = {
+      "%s failed: %s",    // a library call and the library's words
+      "no reason given",  // where the library gave none
+      "out of memory",    // what failed, wherever memory ran out
+      "cannot open the display",
+      "cannot create the window",
+      "cannot draw in the window",
+      "cannot show the window",
+      "display lost",
+      "no usable font",
+      "cannot start",
+      "cannot start the event loop",
+      "lost the event queue",
+      "its stack may grow to %s KiB only, and it needs %s KiB; raise the limit (ulimit -s %s)",
+  };
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    const std::string_view translation = catalogue::Find(russian, key);
+    EXPECT_NE(translation, std::string_view(key)) << "no Russian";
+    EXPECT_TRUE(HasCyrillic(translation));
+    EXPECT_EQ(Conversions(translation), Conversions(key));
+  }
 }
 
 TEST(Catalogue, WhatItLacksStaysEnglish) {

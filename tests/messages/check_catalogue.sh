@@ -1,7 +1,7 @@
 #!/bin/sh
 # Every message of the program's own is in each language's catalogue, with a
 # translation: the texts that Die and Translated are given as they stand in
-# the code (forms/, app/), gathered by xgettext and compared by msgcmp.
+# the code (forms/, app/, assets/), gathered by xgettext and compared by msgcmp.
 # A message composed at run time has no one text to gather; a reason passed
 # on in a variable is listed in po/reasons.pot.
 # Usage: check_catalogue.sh SOURCE_DIR WORK_DIR
@@ -9,16 +9,21 @@ set -eu
 source=$1 work=$2
 mkdir -p "$work"
 cd "$source"
-files=$(find forms app -name '*.cpp' -o -name '*.h' | sort)
-# xgettext takes one argument of a keyword per run: Die's what, its why, and
-# what Translated is given.
-for keyword in Die:1 Die:2 Translated:1; do
+files=$(find forms app assets -name '*.cpp' -o -name '*.h' | sort)
+# xgettext takes one argument of a keyword per run: Die's what, its why (a
+# format: %s for each argument), what Say fills in, and what Translated is
+# given. The formats are marked c-format, so that msgfmt --check holds each
+# translation to its English's %s.
+for keyword in Die:1 Die:2 Say:1 Translated:1; do
   # shellcheck disable=SC2086
   xgettext --from-code=UTF-8 --language=C++ --keyword="$keyword" --omit-header \
+    --flag=Die:2:c-format --flag=Say:1:c-format \
     -o "$work/$(echo "$keyword" | tr : -).pot" $files
 done
 # With the reasons that reach Die through a variable.
-msgcat --use-first -o "$work/mindpeek.pot" "$work"/*-*.pot po/reasons.pot
+# reasons.pot first: its header is the template's, which msgmerge needs to keep
+# each catalogue's own.
+msgcat --use-first -o "$work/mindpeek.pot" po/reasons.pot "$work"/*-*.pot
 [ -s "$work/mindpeek.pot" ] || { echo "FAIL: xgettext found no message at all"; exit 1; }
 failures=0
 for language in $(grep -v '^#' po/LINGUAS); do

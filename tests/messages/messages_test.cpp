@@ -104,6 +104,25 @@ std::string AsWineTraces(const std::string& utf8) {
   return traced + "\"";
 }
 
+// Whether wine's trace in `all` shows a message box with `line`. Wine cuts a
+// long text short in its trace, ending it with "...": then what it shows is
+// the line's start.
+bool BoxShows(const std::string& all, const std::string& line) {
+  constexpr std::string_view kTrace = ":trace:msgbox:MSGBOX_OnInit ";
+  const std::string traced = AsWineTraces(line);
+  for (std::size_t at = all.find(kTrace); at != std::string::npos; at = all.find(kTrace, at + 1)) {
+    const std::size_t from = at + kTrace.size();
+    std::string shown = all.substr(from, all.find('\n', from) - from);
+    if (shown == traced) return true;
+    constexpr std::string_view kCut = "\"...";
+    if (shown.size() > kCut.size() && shown.ends_with(kCut)) {
+      shown.resize(shown.size() - kCut.size());
+      if (traced.starts_with(shown)) return true;
+    }
+  }
+  return false;
+}
+
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -228,7 +247,12 @@ void ExpectTheAnswer(const Row& row, const std::string& display) {
         EXPECT_EQ(errors.rfind(what, 0), 0u) << errors;
         EXPECT_GT(errors.size(), what.size() + 2) << "no reason: " << errors;
       } else {
-        EXPECT_EQ(errors, what + In(language, "neither DISPLAY nor WAYLAND_DISPLAY is set") + "\n");
+        EXPECT_EQ(
+            errors,
+            what +
+                In(language,
+                   "neither DISPLAY nor WAYLAND_DISPLAY is set; start it from a desktop session") +
+                "\n");
       }
       break;
     }
@@ -308,12 +332,12 @@ TEST_P(Fonts, NoUsableFaceIsSaidInThePersonsLanguage) {
     ASSERT_EQ(line.rfind(what, 0), 0u) << all;
     std::string shown = line.substr(0, line.size() - 1);
     if (!shown.empty() && shown.back() == '\r') shown.pop_back();
-    EXPECT_NE(all.find(":trace:msgbox:MSGBOX_OnInit " + AsWineTraces(shown)), std::string::npos)
-        << "no message box with the line; stderr:\n"
-        << all;
+    EXPECT_TRUE(BoxShows(all, shown)) << "no message box with the line; stderr:\n" << all;
   } else {
-    EXPECT_EQ(line,
-              what + In(language, "no monospaced face with Cyrillic letters is installed") + "\n");
+    EXPECT_EQ(line, what +
+                        In(language,
+                           EntryStarting("no monospaced face with Cyrillic letters is installed")) +
+                        "\n");
   }
 }
 
@@ -323,6 +347,45 @@ std::string FaceRowName(const testing::TestParamInfo<Language>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, Fonts, testing::Values(Language::kEnglish, Language::kRussian),
                          FaceRowName);
+
+// `format` with each %s replaced by the next of `arguments`.
+std::string Filled(std::string format, std::initializer_list<std::string> arguments) {
+  std::size_t at = 0;
+  for (const std::string& argument : arguments) {
+    at = format.find("%s", at);
+    if (at == std::string::npos) throw std::runtime_error("more arguments than places: " + format);
+    format.replace(at, 2, argument);
+    at += argument.size();
+  }
+  return format;
+}
+
+// A reason filled in at run time (the stack limit, and the limit it needs)
+// is the catalogue's format in the person's language, with its arguments in
+// their places.
+class Stack : public testing::TestWithParam<Language> {};
+
+TEST_P(Stack, AFormatIsFilledInThePersonsLanguage) {
+  const Language language = GetParam();
+  if (UnderWine()) GTEST_SKIP() << "a Windows program's stack is fixed when it is linked";
+  Session session("prlimit --stack=90112 -- " + LanguageEnvironment(language) + " " +
+                  LaunchCommand());
+  const std::optional<int> status = session.Prog().WaitExit(1000ms);
+  ASSERT_TRUE(status) << "still running after a second; stderr: " << session.Prog().Stderr();
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(session.Prog().Stderr(),
+            "mindpeek: " + In(language, "cannot start") + ": " +
+                Filled(In(language, EntryStarting("its stack may grow to %s KiB only")),
+                       {"88", "512", "512"}) +
+                "\n");
+}
+
+std::string StackRowName(const testing::TestParamInfo<Language>& info) {
+  return "StackOf88KiBIn" + LanguageName(info);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Stack, testing::Values(Language::kEnglish, Language::kRussian),
+                         StackRowName);
 
 }  // namespace
 }  // namespace e2e

@@ -25,8 +25,8 @@ inline std::map<int, Mix> ByRing(const std::vector<assets::RingMix>& speckle) {
   }
   return rings;
 }
-inline const std::map<int, Mix> kRedBlueSpeckle = ByRing(assets::kRedBlueSpeckle);
-inline const std::map<int, Mix> kGreenSpeckle = ByRing(assets::kGreenSpeckle);
+inline const std::map<int, Mix> kRedBlueSpeckle = ByRing(assets::RedBlueSpeckle());
+inline const std::map<int, Mix> kGreenSpeckle = ByRing(assets::GreenSpeckle());
 
 inline constexpr int kSide = assets::kPictureSide;
 inline constexpr int kLast = 124;  // the frame's last row and column

@@ -142,10 +142,10 @@ TEST(FaceTest, TheWindowsFaceServesAndAProportionalOneDoesNot) {
   EXPECT_EQ(window.FaceProblem(8.25), std::nullopt) << Narrow(window.FaceAt(8.25));
   Canvas proportional(10, 10, kDpi, L"DejaVu Sans");
   if (proportional.FaceAt(8.25) != L"DejaVu Sans") GTEST_SKIP() << "no DejaVu Sans here";
-  const std::optional<std::string> problem = proportional.FaceProblem(8.25);
+  const std::optional<forms::Said> problem = proportional.FaceProblem(8.25);
   ASSERT_TRUE(problem);
-  EXPECT_NE(problem->find("DejaVu Sans"), std::string::npos) << *problem;
-  EXPECT_NE(problem->find("proportional"), std::string::npos) << *problem;
+  EXPECT_NE(problem->Text().find("DejaVu Sans"), std::string::npos) << problem->Text();
+  EXPECT_NE(problem->Text().find("proportional"), std::string::npos) << problem->Text();
 }
 
 TEST_F(TextTest, WidthIsTheSumOfTheAdvancesInOneMonospacedFace) {
@@ -298,7 +298,14 @@ TEST(PartialTest, ClearsAndPaintsOfWhatChangedLeaveWhatFullOnesWould) {
                                   const std::vector<std::uint32_t>& want) {
     for (size_t i = 0; i < shown.size(); ++i) {
       if (shown[i] != want[i]) {
-        return "(" + std::to_string(i % kWidth) + ", " + std::to_string(i / kWidth) + ")";
+        // Appended, not a literal + a temporary: GCC 12 at -O3 warns falsely of
+        // overlapping copies there (its bug 105329).
+        std::string place(1, '(');
+        place += std::to_string(i % kWidth);
+        place += ", ";
+        place += std::to_string(i / kWidth);
+        place += ')';
+        return place;
       }
     }
     return std::string();
