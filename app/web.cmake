@@ -28,16 +28,18 @@ function(mindpeek_site_copy source name)
   set(site_files ${site_files} ${name} PARENT_SCOPE)
 endfunction()
 # The page, with the back end's face chooser in its head and the program's
-# script at its end; the program's code beside it.
+# script at its end, speaking each language of the program's catalogue; the
+# program's code beside it.
 add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/index.html ${MINDPEEK_SITE_DIR}/mindpeek.wasm
   COMMAND ${CMAKE_COMMAND} -DPAGE=${web_source}/index.html -DFACE_JS=${MINDPEEK_WEB_FACE_JS}
           -DPROGRAM_JS=${program_dir}/mindpeek.js -DWASM=${program_dir}/mindpeek.wasm
-          -DOUTPUT=${MINDPEEK_SITE_DIR}/index.html
+          -DCATALOGUE=${MINDPEEK_CATALOGUE_JSON} -DOUTPUT=${MINDPEEK_SITE_DIR}/index.html
           -P ${web_source}/make_page.cmake
   COMMAND ${CMAKE_COMMAND} -E copy ${program_dir}/mindpeek.wasm ${MINDPEEK_SITE_DIR}/mindpeek.wasm
   # Older builds kept the script as a file of its own.
   COMMAND ${CMAKE_COMMAND} -E rm -f ${MINDPEEK_SITE_DIR}/mindpeek.js
   DEPENDS mindpeek ${web_source}/index.html ${MINDPEEK_WEB_FACE_JS} ${web_source}/make_page.cmake
+          ${MINDPEEK_CATALOGUE_JSON} catalogue_files
   VERBATIM)
 list(APPEND site_files index.html mindpeek.wasm)
 mindpeek_site_copy(${web_source}/manifest.webmanifest manifest.webmanifest)

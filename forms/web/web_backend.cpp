@@ -204,16 +204,16 @@ EM_JS(void, mindpeek_load_pictures, (void* backend), {
   page.addLayer();
   Promise.all(page.pictures.map(function(picture, id) {
     return fetch(picture.file).then(function(response) {
-      if (!response.ok) throw new Error("the server answered " + response.status);
+      if (!response.ok) throw new Error(Module.mindpeekSay("answered", response.status));
       return response.blob();
     }).then(function(blob) {
       Module.mindpeekHand(picture.file, blob, blob.type);
-      return createImageBitmap(blob).catch(function() { throw new Error("it is not a picture"); });
+      return createImageBitmap(blob).catch(function() { throw new Error(Module.mindpeekSay("notAPicture")); });
     }).then(function(bitmap) {
       if (page.closed) return;
       if (bitmap.width != picture.width || bitmap.height != picture.height) {
-        throw new Error("it is " + bitmap.width + " x " + bitmap.height + ", not " + picture.width +
-                        " x " + picture.height);
+        throw new Error(Module.mindpeekSay("pictureSize", bitmap.width, bitmap.height, picture.width,
+                                           picture.height));
       }
       var canvas = document.createElement("canvas");
       canvas.width = bitmap.width;
@@ -224,14 +224,15 @@ EM_JS(void, mindpeek_load_pictures, (void* backend), {
       HEAPU8.set(data, _mindpeek_picture_buffer(backend, id, bitmap.width, bitmap.height));
       _mindpeek_picture_arrived(backend, id);
     }).catch(function(error) {
-      throw new Error("cannot load the picture " + picture.file + ": " + (error.message || error));
+      throw new Error(Module.mindpeekFailure(Module.mindpeekSay("cannotLoadPicture", picture.file),
+                                             error.message || error));
     });
   })).then(function() {
     if (page.closed) return;
     performance.mark("mindpeek:pictures");
     dispatchEvent(new Event("mindpeek:pictures"));
   }, function(error) {
-    if (!page.closed && Module.mindpeekStop("mindpeek: " + error.message)) _mindpeek_page_stopped(backend);
+    if (!page.closed && Module.mindpeekStop(error.message)) _mindpeek_page_stopped(backend);
   });
 });
 
@@ -248,7 +249,7 @@ EM_JS(void, mindpeek_await_face, (void* backend), {
     var metrics = face.metrics || {advance: 0, ascent: 0, descent: 0};
     _mindpeek_face_ready(backend, metrics.advance, metrics.ascent, metrics.descent);
   }, function(error) {
-    if (Module.mindpeekStop("mindpeek: " + error.message)) _mindpeek_page_stopped(backend);
+    if (Module.mindpeekStop(error.message)) _mindpeek_page_stopped(backend);
   });
 });
 

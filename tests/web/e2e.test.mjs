@@ -7,20 +7,19 @@ import { createHash } from 'node:crypto';
 import { test } from 'node:test';
 
 import { inEachEngine } from './browser.mjs';
+import { ENGLISH, LANGUAGES } from './languages.mjs';
 import { bounds, inkRows, lattice, readTable, same } from './screen.mjs';
 import {
   H, SIDE, W, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture, faceOf,
   firstScreen, half, measure, notBlack, open, readReveal, rounded, viewport,
 } from './trick.mjs';
 
-// The line the page shows once the trick has ended and its window stays.
-const ENDED = 'Фокус окончен. Enter или обновление страницы — сыграть снова.';
-
 // After Escape in a window the page may not close: the program is gone, one
-// line says so, a click does nothing, and Enter plays again from the intro.
-async function checkEnded(tab) {
+// line says so in the browser's language, a click does nothing, and Enter
+// plays again from the intro.
+async function checkEnded(tab, language) {
   const note = await tab.waitFor(() => !document.querySelector('canvas') && document.querySelector('body > p')?.textContent);
-  assert.equal(note, ENDED);
+  assert.equal(note, language.ended);
   const image = await tab.screenshot();
   assert.equal(inkRows(image, { left: 0, top: 0, right: image.width, bottom: image.height }).length, 1, 'one line');
   await tab.click(W / 2, H / 2);
@@ -94,24 +93,8 @@ inEachEngine((run) => {
       if (run.engine.scriptsClose) await Promise.all([tab.closed(), tab.press('Escape').catch(() => {})]);
       else {
         await tab.press('Escape');
-        await checkEnded(tab);
+        await checkEnded(tab, ENGLISH);
       }
-      assert.deepEqual(tab.errors, []);
-    } finally {
-      await tab.close();
-    }
-  });
-
-  // A window that has been somewhere before is one that no engine lets a
-  // page close.
-  test('Escape in a window the page may not close: one line, and Enter plays again', async () => {
-    const tab = await run.browser.newTab(viewport);
-    try {
-      await tab.goto(`${url()}DejaVuSansMono-LICENSE.txt`);
-      await open(tab, url());
-      await tab.press('Enter');
-      await tab.press('Escape');
-      await checkEnded(tab);
       assert.deepEqual(tab.errors, []);
     } finally {
       await tab.close();
@@ -199,6 +182,26 @@ inEachEngine((run) => {
   }
 });
 
+// A window that has been somewhere before is one that no engine lets a page
+// close.
+for (const language of LANGUAGES) {
+  inEachEngine((run) => {
+    test(`Escape in a window the page may not close: one line in ${language.name}, and Enter plays again`, async () => {
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await tab.goto(`${run.site.url}DejaVuSansMono-LICENSE.txt`);
+        await open(tab, run.site.url);
+        await tab.press('Enter');
+        await tab.press('Escape');
+        await checkEnded(tab, language);
+        assert.deepEqual(tab.errors, []);
+      } finally {
+        await tab.close();
+      }
+    });
+  }, { language: language.code });
+}
+
 // At devicePixelRatio 2 the layout is the one of ratio 1, each length twice as
 // long: the canvas holds every device pixel, the lattice's 2-pixel lines are
 // 4 device pixels wide where ratio 1 has them, doubled, and the pictures are
@@ -258,6 +261,7 @@ inEachEngine((run) => {
       await tab.close();
     }
   });
+
 }, { ratio: 2 });
 
 // At a fractional devicePixelRatio every length is rounded by itself, so that
