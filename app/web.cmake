@@ -57,14 +57,24 @@ find_program(MINDPEEK_WOFF2_COMPRESS woff2_compress REQUIRED)
 find_file(MINDPEEK_FACE_LICENCE copyright PATHS /usr/share/doc/fonts-dejavu-core
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(face_dir ${CMAKE_BINARY_DIR}/face)
+# The characters it is cut to: every character the screens draw, listed by
+# forms/fonts from the one home of them (screen_text.h).
+set(face_characters ${face_dir}/face_characters.txt)
+set(screen_text ${PROJECT_SOURCE_DIR}/forms/fonts/screen_text.h)
+add_custom_command(OUTPUT ${face_characters}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${face_characters}
+          -P ${PROJECT_SOURCE_DIR}/forms/fonts/face_characters.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/forms/fonts/face_characters.cmake ${screen_text}
+  COMMENT "Listing the screens' characters for the page's face"
+  VERBATIM)
 add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/DejaVuSansMono.woff2
   COMMAND ${CMAKE_COMMAND} -E make_directory ${face_dir}
   COMMAND ${MINDPEEK_PYFTSUBSET} ${MINDPEEK_FACE_SOURCE}
-          --unicodes-file=${web_source}/face_characters.txt --no-hinting --drop-tables+=FFTM
+          --unicodes-file=${face_characters} --no-hinting --drop-tables+=FFTM
           --output-file=${face_dir}/DejaVuSansMono.ttf
   COMMAND ${MINDPEEK_WOFF2_COMPRESS} ${face_dir}/DejaVuSansMono.ttf
   COMMAND ${CMAKE_COMMAND} -E copy ${face_dir}/DejaVuSansMono.woff2 ${MINDPEEK_SITE_DIR}/DejaVuSansMono.woff2
-  DEPENDS ${MINDPEEK_FACE_SOURCE} ${web_source}/face_characters.txt
+  DEPENDS ${MINDPEEK_FACE_SOURCE} ${face_characters}
   COMMENT "Cutting DejaVu Sans Mono to the screens' characters"
   VERBATIM)
 list(APPEND site_files DejaVuSansMono.woff2)
