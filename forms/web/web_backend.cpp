@@ -376,7 +376,27 @@ double WebBackend::ClientHeight() const {
 void WebBackend::Show() {
   // The page is as large as it is; only its size is taken again.
   mindpeek_fit_page();
-  scale_ = DeviceScale(mindpeek_page_ratio());
+  Rescale();
+}
+
+DeviceScale WebBackend::Fitted() {
+  const DeviceScale kept = scale_;
+  const DeviceScale fitted = FitScale(DeviceScale(mindpeek_page_ratio()), page_.Width(),
+                                      page_.Height(), [&](const DeviceScale& candidate) {
+                                        scale_ = candidate;
+                                        return events_ ? events_->LeastClientSize() : ClientSize{};
+                                      });
+  scale_ = kept;
+  return fitted;
+}
+
+void WebBackend::Rescale() {
+  const double before = scale_.Factor();
+  scale_ = Fitted();
+  for (int id = 0; id < static_cast<int>(pictures_.size()); ++id) {
+    if (scale_.Factor() != before) EnlargePicture(id);
+    ShowPicture(id);
+  }
 }
 
 void WebBackend::Clear(Color color) {
@@ -492,12 +512,7 @@ void WebBackend::MouseUp(double x, double y, MouseButton button) {
 
 void WebBackend::Resized() {
   if (closed_ || !mindpeek_fit_page()) return;
-  const double before = scale_.Factor();
-  scale_ = DeviceScale(mindpeek_page_ratio());
-  for (int id = 0; id < static_cast<int>(pictures_.size()); ++id) {
-    if (scale_.Factor() != before) EnlargePicture(id);
-    ShowPicture(id);
-  }
+  Rescale();
   // Before the first screen the size is simply taken when it is drawn.
   if (!presented_) return;
   form_->RaiseResize(*events_);

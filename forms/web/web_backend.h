@@ -1,6 +1,7 @@
 // The browser back end: a canvas that fills the page is the persistent
 // surface, drawn in device pixels (devicePixelRatio of them to a CSS pixel)
-// through the device scale every back end shares, and a second canvas above
+// through the device scale every back end shares (the ratio, lowered where the
+// page is too small for the layout at it), and a second canvas above
 // it holds the pictures, enlarged as the desktop enlarges them. Texts are
 // laid out from the face's own metrics, never from the engine's. A page has
 // no loop to block in: Start raises Load once the face is ready and returns,
@@ -101,6 +102,12 @@ class WebBackend final : public Backend {
   // the program off the page.
   void Present();
   void Close();
+  // The page's devicePixelRatio, lowered where the page would be too small
+  // for the form's screens at it (never below 1 by that).
+  DeviceScale Fitted();
+  // The scale chosen again for the page as it is now, the pictures enlarged
+  // anew where it changed and placed again.
+  void Rescale();
   // The picture as the device shows it, handed to the page.
   void EnlargePicture(int id);
   void ShowPicture(int id);

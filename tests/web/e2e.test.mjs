@@ -262,6 +262,53 @@ inEachEngine((run) => {
     }
   });
 
+  // A page whose logical size at ratio 2 is smaller than the layout needs
+  // (1280 x 720 CSS pixels: the instructions would run into the table and the
+  // bottom picture over its last row): the scale is lowered until the layout
+  // fits, and the whole table stands on the page, every picture beside it
+  // and clickable.
+  test('at devicePixelRatio 2 on a page too small for the layout at 2, the table stands whole', async () => {
+    const small = { width: W, height: 720 };
+    const tab = await run.browser.newTab(small);
+    try {
+      await open(tab, run.site.url);
+      await tab.press('Enter');
+      const image = await tab.screenshot();
+      assert.deepEqual([image.width, image.height], [2 * small.width, 2 * small.height]);
+      const { columns, rows } = lattice(image);
+      assert.equal(columns.length, 11, 'eleven columns');
+      assert.equal(rows.length, 11, 'eleven rows');
+      const grid = { left: columns[0].start, right: columns[10].end, top: rows[0].start, bottom: rows[10].end };
+      const face = await faceOf(tab);
+      const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
+      const side = 10 * rounded(a + digits + 16) + 2;
+      const across = grid.right - grid.left;
+      assert.ok(across < 2 * side && across >= side, `the table ${across} device pixels wide: between scale 1 and 2`);
+      // Above the table, the five instructions, each whole on the page.
+      const bands = inkRows(image, { left: 0, top: 0, right: image.width, bottom: grid.top });
+      assert.equal(bands.length, 5, 'five instructions above the table');
+      for (const band of bands) {
+        const ink = bounds(image, notBlack, { left: 0, top: band.start, right: image.width, bottom: band.end });
+        assert.ok(ink.left > 0 && ink.right < image.width, `an instruction cut at ${ink.left}..${ink.right}`);
+      }
+      // Beside and below it, each picture a whole square of its own, the
+      // three of one size: none lies over the table or past the page's edge.
+      const pictures = [
+        bounds(image, notBlack, { left: 0, top: grid.top, right: grid.left, bottom: image.height }),
+        bounds(image, notBlack, { left: 0, top: grid.bottom, right: image.width, bottom: image.height }),
+        bounds(image, notBlack, { left: grid.right, top: grid.top, right: image.width, bottom: image.height }),
+      ];
+      const sides = pictures.map((p) => [p.right - p.left, p.bottom - p.top]);
+      assert.ok(sides.every(([w, h]) => w === sides[0][0] && h === sides[0][0]), `the pictures ${JSON.stringify(sides)}`);
+      assert.ok(sides[0][0] > SIDE && sides[0][0] < 2 * SIDE, `the pictures ${sides[0][0]} device pixels wide`);
+      // Where they are seen, they are clicked: the three reveal.
+      for (const p of pictures) await tab.click((p.left + p.right) / 4, (p.top + p.bottom) / 4);
+      assert.equal(lattice(await tab.screenshot()).columns.length, 2, 'the reveal: the frame alone');
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await tab.close();
+    }
+  });
 }, { ratio: 2 });
 
 // At a fractional devicePixelRatio every length is rounded by itself, so that
