@@ -6,7 +6,6 @@
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cstddef>
 #include <utility>
@@ -274,6 +273,32 @@ EM_JS(void, mindpeek_close_page, (), {
   Module.mindpeekEnd();
 });
 
+// The page's key presses and mouse buttons go to the program while it
+// listens (backend set), each as it comes: a key's names are written into
+// the program's buffers as the browser gives them, for the program to decide
+// what they mean; it says whether the key was its own. Every other key keeps
+// its meaning to the browser (reload, zoom, tools).
+EM_JS(void, mindpeek_listen, (void* backend, char* key, char* code, int size), {
+  var page = Module.mindpeekPage;
+  (page.listeners || []).forEach(function(listener) {
+    document.removeEventListener(listener[0], listener[1], true);
+  });
+  page.listeners = null;
+  if (!backend) return;
+  var modifiers = function(event) { return [event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0]; };
+  page.listeners = [
+    ["keydown", function(event) {
+      stringToUTF8(event.key || "", key, size);
+      stringToUTF8(event.code || "", code, size);
+      var m = modifiers(event);
+      if (_mindpeek_key_down(backend, event.keyCode, m[0], m[1], m[2])) event.preventDefault();
+    }],
+    ["mousedown", function(event) { _mindpeek_mouse_down(backend, event.clientX, event.clientY, event.button); }],
+    ["mouseup", function(event) { _mindpeek_mouse_up(backend, event.clientX, event.clientY, event.button); }],
+  ];
+  page.listeners.forEach(function(listener) { document.addEventListener(listener[0], listener[1], true); });
+});
+
 // clang-format on
 
 int Length(std::string_view text) {
@@ -284,33 +309,25 @@ forms::web::WebBackend& Of(void* backend) {
   return *static_cast<forms::web::WebBackend*>(backend);
 }
 
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
-  const std::int16_t keyCode = forms::web::KeyCodeOf(event->key, event->code, event->keyCode);
-  Of(backend).KeyDown(keyCode, forms::ShiftBits(event->shiftKey, event->ctrlKey, event->altKey));
-  // Every other key keeps its meaning to the browser (reload, zoom, tools).
-  return keyCode == forms::kKeyReturn || keyCode == forms::kKeyEscape;
-}
-
-EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void* backend) {
-  Of(backend).MouseDown(event->clientX, event->clientY, forms::web::ButtonOf(event->button));
-  return EM_FALSE;
-}
-
-EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void* backend) {
-  Of(backend).MouseUp(event->clientX, event->clientY, forms::web::ButtonOf(event->button));
-  return EM_FALSE;
-}
-
-void Listen(void* backend) {
-  const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-  emscripten_set_keydown_callback(document, backend, EM_TRUE, backend ? OnKeyDown : nullptr);
-  emscripten_set_mousedown_callback(document, backend, EM_TRUE, backend ? OnMouseDown : nullptr);
-  emscripten_set_mouseup_callback(document, backend, EM_TRUE, backend ? OnMouseUp : nullptr);
-}
-
 }  // namespace
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int mindpeek_key_down(void* backend, int legacyCode, int shift, int ctrl,
+                                           int alt) {
+  return Of(backend).PageKeyDown(static_cast<unsigned long>(legacyCode),
+                                 forms::ShiftBits(shift != 0, ctrl != 0, alt != 0))
+             ? 1
+             : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void mindpeek_mouse_down(void* backend, double x, double y, int button) {
+  Of(backend).MouseDown(x, y, forms::web::ButtonOf(button));
+}
+
+EMSCRIPTEN_KEEPALIVE void mindpeek_mouse_up(void* backend, double x, double y, int button) {
+  Of(backend).MouseUp(x, y, forms::web::ButtonOf(button));
+}
 
 EMSCRIPTEN_KEEPALIVE void mindpeek_face_ready(void* backend, double advance, double ascent,
                                               double descent) {
@@ -485,7 +502,21 @@ void WebBackend::Begin(const FaceMetrics& face) {
   mindpeek_tell_metrics(used.advance, used.ascent, used.descent);
   form_->RaiseLoad(*events_);
   Present();
-  if (!closed_) Listen(this);
+  if (!closed_) Listen(true);
+}
+
+void WebBackend::Listen(bool on) {
+  if (on) {
+    mindpeek_listen(this, keyName_, keyCodeName_, kKeyNameSize);
+  } else {
+    mindpeek_listen(nullptr, nullptr, nullptr, 0);
+  }
+}
+
+bool WebBackend::PageKeyDown(unsigned long legacyCode, int shift) {
+  const std::int16_t keyCode = KeyCodeOf(keyName_, keyCodeName_, legacyCode);
+  KeyDown(keyCode, shift);
+  return keyCode == kKeyReturn || keyCode == kKeyEscape;
 }
 
 void WebBackend::KeyDown(std::int16_t keyCode, int shift) {
@@ -522,7 +553,7 @@ void WebBackend::Resized() {
 void WebBackend::Stopped() {
   if (closed_) return;
   closed_ = true;
-  Listen(nullptr);
+  Listen(false);
 }
 
 void WebBackend::Present() {
@@ -539,7 +570,7 @@ void WebBackend::Present() {
 void WebBackend::Close() {
   if (closed_) return;
   closed_ = true;
-  Listen(nullptr);
+  Listen(false);
   mindpeek_close_page();
 }
 

@@ -72,7 +72,10 @@ class WebBackend final : public Backend {
   // nothing (advance 0) for the page's own.
   void Begin(const FaceMetrics& face);
 
-  // Called by the page's event listeners.
+  // Called by the page's event listeners. PageKeyDown takes the key's names
+  // from the buffers the page writes them into, and says whether the key was
+  // the program's own.
+  bool PageKeyDown(unsigned long legacyCode, int shift);
   void KeyDown(std::int16_t keyCode, int shift);
   void MouseDown(double x, double y, MouseButton button);
   void MouseUp(double x, double y, MouseButton button);
@@ -114,7 +117,15 @@ class WebBackend final : public Backend {
   // A position of the page's in CSS pixels, in logical ones.
   double ToLogical(double css) const;
 
+  // The page's listeners, while the form takes input.
+  void Listen(bool on);
+
   PageOptions options_;
+  // The names of the key being pressed (its DOM key and code), as the page
+  // writes them: ample for every name a browser gives.
+  static constexpr int kKeyNameSize = 32;
+  char keyName_[kKeyNameSize] = {};
+  char keyCodeName_[kKeyNameSize] = {};
   PageCanvas page_;
   DeviceScale scale_;
   LogicalCanvas<PageCanvas> logical_{page_, scale_};
