@@ -28,16 +28,18 @@ function(mindpeek_site_copy source name)
   set(site_files ${site_files} ${name} PARENT_SCOPE)
 endfunction()
 # The page, with the back end's face chooser in its head and the program's
-# script at its end; the program's code beside it.
+# script at its end, speaking each language of the program's catalogue; the
+# program's code beside it.
 add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/index.html ${MINDPEEK_SITE_DIR}/mindpeek.wasm
   COMMAND ${CMAKE_COMMAND} -DPAGE=${web_source}/index.html -DFACE_JS=${MINDPEEK_WEB_FACE_JS}
           -DPROGRAM_JS=${program_dir}/mindpeek.js -DWASM=${program_dir}/mindpeek.wasm
-          -DOUTPUT=${MINDPEEK_SITE_DIR}/index.html
+          -DCATALOGUE=${MINDPEEK_CATALOGUE_JSON} -DOUTPUT=${MINDPEEK_SITE_DIR}/index.html
           -P ${web_source}/make_page.cmake
   COMMAND ${CMAKE_COMMAND} -E copy ${program_dir}/mindpeek.wasm ${MINDPEEK_SITE_DIR}/mindpeek.wasm
   # Older builds kept the script as a file of its own.
   COMMAND ${CMAKE_COMMAND} -E rm -f ${MINDPEEK_SITE_DIR}/mindpeek.js
   DEPENDS mindpeek ${web_source}/index.html ${MINDPEEK_WEB_FACE_JS} ${web_source}/make_page.cmake
+          ${MINDPEEK_CATALOGUE_JSON} catalogue_files
   VERBATIM)
 list(APPEND site_files index.html mindpeek.wasm)
 mindpeek_site_copy(${web_source}/manifest.webmanifest manifest.webmanifest)
@@ -55,14 +57,24 @@ find_program(MINDPEEK_WOFF2_COMPRESS woff2_compress REQUIRED)
 find_file(MINDPEEK_FACE_LICENCE copyright PATHS /usr/share/doc/fonts-dejavu-core
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(face_dir ${CMAKE_BINARY_DIR}/face)
+# The characters it is cut to: every character the screens draw, listed by
+# forms/fonts from the one home of them (screen_text.h).
+set(face_characters ${face_dir}/face_characters.txt)
+set(screen_text ${PROJECT_SOURCE_DIR}/forms/fonts/screen_text.h)
+add_custom_command(OUTPUT ${face_characters}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${face_characters}
+          -P ${PROJECT_SOURCE_DIR}/forms/fonts/face_characters.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/forms/fonts/face_characters.cmake ${screen_text}
+  COMMENT "Listing the screens' characters for the page's face"
+  VERBATIM)
 add_custom_command(OUTPUT ${MINDPEEK_SITE_DIR}/DejaVuSansMono.woff2
   COMMAND ${CMAKE_COMMAND} -E make_directory ${face_dir}
   COMMAND ${MINDPEEK_PYFTSUBSET} ${MINDPEEK_FACE_SOURCE}
-          --unicodes-file=${web_source}/face_characters.txt --no-hinting --drop-tables+=FFTM
+          --unicodes-file=${face_characters} --no-hinting --drop-tables+=FFTM
           --output-file=${face_dir}/DejaVuSansMono.ttf
   COMMAND ${MINDPEEK_WOFF2_COMPRESS} ${face_dir}/DejaVuSansMono.ttf
   COMMAND ${CMAKE_COMMAND} -E copy ${face_dir}/DejaVuSansMono.woff2 ${MINDPEEK_SITE_DIR}/DejaVuSansMono.woff2
-  DEPENDS ${MINDPEEK_FACE_SOURCE} ${web_source}/face_characters.txt
+  DEPENDS ${MINDPEEK_FACE_SOURCE} ${face_characters}
   COMMENT "Cutting DejaVu Sans Mono to the screens' characters"
   VERBATIM)
 list(APPEND site_files DejaVuSansMono.woff2)

@@ -10,9 +10,22 @@
 #       build's by default, or another build's binary) at the size of
 #       MINDPEEK_BENCH_SCREEN (WxHx24, 1920x1080x24 by default): two builds'
 #       files then compare byte for byte.
+#   sh scripts/screenshots.sh --dpi DPI OUT_DIR [PROGRAM]
+#       the same on a desktop that names DPI (Xft.dpi; 192 is a scale of 2,
+#       which the program lowers where the layout would not fit the screen
+#       at it).
 # It installs only what it needs: the packages of the "screenshots" role.
 set -eu
 cd "$(dirname "$0")/.."
+dpi=
+if [ "${1:-}" = --dpi ]; then
+  case ${2:-} in
+    '' | *[!0-9]*) echo "screenshots.sh: --dpi takes a whole number of dots per inch" >&2; exit 2 ;;
+  esac
+  [ $# -ge 3 ] || { echo "usage: sh scripts/screenshots.sh --dpi DPI OUT_DIR [PROGRAM]" >&2; exit 2; }
+  dpi="--dpi $2"
+  shift 2
+fi
 sh scripts/setup.sh screenshots
 build=build-screenshots
 mkdir -p "$build"
@@ -41,4 +54,4 @@ clock=$(realpath "$build/bench/libfixed_clock.so")
 mkdir -p "$out"
 # shellcheck disable=SC2086
 MINDPEEK_E2E_LAUNCH="env LD_PRELOAD=$(quoted "$clock") $(quoted "$program")" \
-  "$build/tests/e2e/mindpeek_screenshots" $screen "$out"
+  "$build/tests/e2e/mindpeek_screenshots" $dpi $screen "$out"

@@ -31,5 +31,6 @@ done
 
 # Two files at a time, each with its three engines side by side: the pages'
 # own time limits (the face's 3 s, the code's 10 s) hold on a busy machine.
-SITE_DIR=$build/site MINDPEEK_FONT_PACKAGES=$fonts \
+SITE_DIR=$build/site MINDPEEK_FACE_CHARACTERS=$build/face/face_characters.txt \
+  MINDPEEK_FONT_PACKAGES=$fonts \
   node --test --test-concurrency=2 e2e.test.mjs face.test.mjs site.test.mjs layout.test.mjs

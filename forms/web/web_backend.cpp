@@ -6,7 +6,6 @@
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cstddef>
 #include <utility>
@@ -204,16 +203,16 @@ EM_JS(void, mindpeek_load_pictures, (void* backend), {
   page.addLayer();
   Promise.all(page.pictures.map(function(picture, id) {
     return fetch(picture.file).then(function(response) {
-      if (!response.ok) throw new Error("the server answered " + response.status);
+      if (!response.ok) throw new Error(Module.mindpeekSay("answered", response.status));
       return response.blob();
     }).then(function(blob) {
       Module.mindpeekHand(picture.file, blob, blob.type);
-      return createImageBitmap(blob).catch(function() { throw new Error("it is not a picture"); });
+      return createImageBitmap(blob).catch(function() { throw new Error(Module.mindpeekSay("notAPicture")); });
     }).then(function(bitmap) {
       if (page.closed) return;
       if (bitmap.width != picture.width || bitmap.height != picture.height) {
-        throw new Error("it is " + bitmap.width + " x " + bitmap.height + ", not " + picture.width +
-                        " x " + picture.height);
+        throw new Error(Module.mindpeekSay("pictureSize", bitmap.width, bitmap.height, picture.width,
+                                           picture.height));
       }
       var canvas = document.createElement("canvas");
       canvas.width = bitmap.width;
@@ -224,14 +223,15 @@ EM_JS(void, mindpeek_load_pictures, (void* backend), {
       HEAPU8.set(data, _mindpeek_picture_buffer(backend, id, bitmap.width, bitmap.height));
       _mindpeek_picture_arrived(backend, id);
     }).catch(function(error) {
-      throw new Error("cannot load the picture " + picture.file + ": " + (error.message || error));
+      throw new Error(Module.mindpeekFailure(Module.mindpeekSay("cannotLoadPicture", picture.file),
+                                             error.message || error));
     });
   })).then(function() {
     if (page.closed) return;
     performance.mark("mindpeek:pictures");
     dispatchEvent(new Event("mindpeek:pictures"));
   }, function(error) {
-    if (!page.closed && Module.mindpeekStop("mindpeek: " + error.message)) _mindpeek_page_stopped(backend);
+    if (!page.closed && Module.mindpeekStop(error.message)) _mindpeek_page_stopped(backend);
   });
 });
 
@@ -248,7 +248,7 @@ EM_JS(void, mindpeek_await_face, (void* backend), {
     var metrics = face.metrics || {advance: 0, ascent: 0, descent: 0};
     _mindpeek_face_ready(backend, metrics.advance, metrics.ascent, metrics.descent);
   }, function(error) {
-    if (Module.mindpeekStop("mindpeek: " + error.message)) _mindpeek_page_stopped(backend);
+    if (Module.mindpeekStop(error.message)) _mindpeek_page_stopped(backend);
   });
 });
 
@@ -273,6 +273,32 @@ EM_JS(void, mindpeek_close_page, (), {
   Module.mindpeekEnd();
 });
 
+// The page's key presses and mouse buttons go to the program while it
+// listens (backend set), each as it comes: a key's names are written into
+// the program's buffers as the browser gives them, for the program to decide
+// what they mean; it says whether the key was its own. Every other key keeps
+// its meaning to the browser (reload, zoom, tools).
+EM_JS(void, mindpeek_listen, (void* backend, char* key, char* code, int size), {
+  var page = Module.mindpeekPage;
+  (page.listeners || []).forEach(function(listener) {
+    document.removeEventListener(listener[0], listener[1], true);
+  });
+  page.listeners = null;
+  if (!backend) return;
+  var modifiers = function(event) { return [event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0]; };
+  page.listeners = [
+    ["keydown", function(event) {
+      stringToUTF8(event.key || "", key, size);
+      stringToUTF8(event.code || "", code, size);
+      var m = modifiers(event);
+      if (_mindpeek_key_down(backend, event.keyCode, m[0], m[1], m[2])) event.preventDefault();
+    }],
+    ["mousedown", function(event) { _mindpeek_mouse_down(backend, event.clientX, event.clientY, event.button); }],
+    ["mouseup", function(event) { _mindpeek_mouse_up(backend, event.clientX, event.clientY, event.button); }],
+  ];
+  page.listeners.forEach(function(listener) { document.addEventListener(listener[0], listener[1], true); });
+});
+
 // clang-format on
 
 int Length(std::string_view text) {
@@ -283,33 +309,25 @@ forms::web::WebBackend& Of(void* backend) {
   return *static_cast<forms::web::WebBackend*>(backend);
 }
 
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
-  const std::int16_t keyCode = forms::web::KeyCodeOf(event->key, event->code, event->keyCode);
-  Of(backend).KeyDown(keyCode, forms::ShiftBits(event->shiftKey, event->ctrlKey, event->altKey));
-  // Every other key keeps its meaning to the browser (reload, zoom, tools).
-  return keyCode == forms::kKeyReturn || keyCode == forms::kKeyEscape;
-}
-
-EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void* backend) {
-  Of(backend).MouseDown(event->clientX, event->clientY, forms::web::ButtonOf(event->button));
-  return EM_FALSE;
-}
-
-EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void* backend) {
-  Of(backend).MouseUp(event->clientX, event->clientY, forms::web::ButtonOf(event->button));
-  return EM_FALSE;
-}
-
-void Listen(void* backend) {
-  const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-  emscripten_set_keydown_callback(document, backend, EM_TRUE, backend ? OnKeyDown : nullptr);
-  emscripten_set_mousedown_callback(document, backend, EM_TRUE, backend ? OnMouseDown : nullptr);
-  emscripten_set_mouseup_callback(document, backend, EM_TRUE, backend ? OnMouseUp : nullptr);
-}
-
 }  // namespace
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int mindpeek_key_down(void* backend, int legacyCode, int shift, int ctrl,
+                                           int alt) {
+  return Of(backend).PageKeyDown(static_cast<unsigned long>(legacyCode),
+                                 forms::ShiftBits(shift != 0, ctrl != 0, alt != 0))
+             ? 1
+             : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void mindpeek_mouse_down(void* backend, double x, double y, int button) {
+  Of(backend).MouseDown(x, y, forms::web::ButtonOf(button));
+}
+
+EMSCRIPTEN_KEEPALIVE void mindpeek_mouse_up(void* backend, double x, double y, int button) {
+  Of(backend).MouseUp(x, y, forms::web::ButtonOf(button));
+}
 
 EMSCRIPTEN_KEEPALIVE void mindpeek_face_ready(void* backend, double advance, double ascent,
                                               double descent) {
@@ -375,7 +393,27 @@ double WebBackend::ClientHeight() const {
 void WebBackend::Show() {
   // The page is as large as it is; only its size is taken again.
   mindpeek_fit_page();
-  scale_ = DeviceScale(mindpeek_page_ratio());
+  Rescale();
+}
+
+DeviceScale WebBackend::Fitted() {
+  const DeviceScale kept = scale_;
+  const DeviceScale fitted = FitScale(DeviceScale(mindpeek_page_ratio()), page_.Width(),
+                                      page_.Height(), [&](const DeviceScale& candidate) {
+                                        scale_ = candidate;
+                                        return events_ ? events_->LeastClientSize() : ClientSize{};
+                                      });
+  scale_ = kept;
+  return fitted;
+}
+
+void WebBackend::Rescale() {
+  const double before = scale_.Factor();
+  scale_ = Fitted();
+  for (int id = 0; id < static_cast<int>(pictures_.size()); ++id) {
+    if (scale_.Factor() != before) EnlargePicture(id);
+    ShowPicture(id);
+  }
 }
 
 void WebBackend::Clear(Color color) {
@@ -464,7 +502,21 @@ void WebBackend::Begin(const FaceMetrics& face) {
   mindpeek_tell_metrics(used.advance, used.ascent, used.descent);
   form_->RaiseLoad(*events_);
   Present();
-  if (!closed_) Listen(this);
+  if (!closed_) Listen(true);
+}
+
+void WebBackend::Listen(bool on) {
+  if (on) {
+    mindpeek_listen(this, keyName_, keyCodeName_, kKeyNameSize);
+  } else {
+    mindpeek_listen(nullptr, nullptr, nullptr, 0);
+  }
+}
+
+bool WebBackend::PageKeyDown(unsigned long legacyCode, int shift) {
+  const std::int16_t keyCode = KeyCodeOf(keyName_, keyCodeName_, legacyCode);
+  KeyDown(keyCode, shift);
+  return keyCode == kKeyReturn || keyCode == kKeyEscape;
 }
 
 void WebBackend::KeyDown(std::int16_t keyCode, int shift) {
@@ -491,12 +543,7 @@ void WebBackend::MouseUp(double x, double y, MouseButton button) {
 
 void WebBackend::Resized() {
   if (closed_ || !mindpeek_fit_page()) return;
-  const double before = scale_.Factor();
-  scale_ = DeviceScale(mindpeek_page_ratio());
-  for (int id = 0; id < static_cast<int>(pictures_.size()); ++id) {
-    if (scale_.Factor() != before) EnlargePicture(id);
-    ShowPicture(id);
-  }
+  Rescale();
   // Before the first screen the size is simply taken when it is drawn.
   if (!presented_) return;
   form_->RaiseResize(*events_);
@@ -506,7 +553,7 @@ void WebBackend::Resized() {
 void WebBackend::Stopped() {
   if (closed_) return;
   closed_ = true;
-  Listen(nullptr);
+  Listen(false);
 }
 
 void WebBackend::Present() {
@@ -523,7 +570,7 @@ void WebBackend::Present() {
 void WebBackend::Close() {
   if (closed_) return;
   closed_ = true;
-  Listen(nullptr);
+  Listen(false);
   mindpeek_close_page();
 }
 

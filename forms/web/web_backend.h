@@ -1,6 +1,7 @@
 // The browser back end: a canvas that fills the page is the persistent
 // surface, drawn in device pixels (devicePixelRatio of them to a CSS pixel)
-// through the device scale every back end shares, and a second canvas above
+// through the device scale every back end shares (the ratio, lowered where the
+// page is too small for the layout at it), and a second canvas above
 // it holds the pictures, enlarged as the desktop enlarges them. Texts are
 // laid out from the face's own metrics, never from the engine's. A page has
 // no loop to block in: Start raises Load once the face is ready and returns,
@@ -71,7 +72,10 @@ class WebBackend final : public Backend {
   // nothing (advance 0) for the page's own.
   void Begin(const FaceMetrics& face);
 
-  // Called by the page's event listeners.
+  // Called by the page's event listeners. PageKeyDown takes the key's names
+  // from the buffers the page writes them into, and says whether the key was
+  // the program's own.
+  bool PageKeyDown(unsigned long legacyCode, int shift);
   void KeyDown(std::int16_t keyCode, int shift);
   void MouseDown(double x, double y, MouseButton button);
   void MouseUp(double x, double y, MouseButton button);
@@ -101,13 +105,27 @@ class WebBackend final : public Backend {
   // the program off the page.
   void Present();
   void Close();
+  // The page's devicePixelRatio, lowered where the page would be too small
+  // for the form's screens at it (never below 1 by that).
+  DeviceScale Fitted();
+  // The scale chosen again for the page as it is now, the pictures enlarged
+  // anew where it changed and placed again.
+  void Rescale();
   // The picture as the device shows it, handed to the page.
   void EnlargePicture(int id);
   void ShowPicture(int id);
   // A position of the page's in CSS pixels, in logical ones.
   double ToLogical(double css) const;
 
+  // The page's listeners, while the form takes input.
+  void Listen(bool on);
+
   PageOptions options_;
+  // The names of the key being pressed (its DOM key and code), as the page
+  // writes them: ample for every name a browser gives.
+  static constexpr int kKeyNameSize = 32;
+  char keyName_[kKeyNameSize] = {};
+  char keyCodeName_[kKeyNameSize] = {};
   PageCanvas page_;
   DeviceScale scale_;
   LogicalCanvas<PageCanvas> logical_{page_, scale_};

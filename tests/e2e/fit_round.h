@@ -16,22 +16,10 @@
 
 #include "forms/device_scale.h"
 #include "forms/form.h"
+#include "tests/e2e/chosen_scale.h"
 #include "tests/e2e/scale_round.h"
 
 namespace e2e {
-
-// The scale the program chooses on a screen of width x height device pixels
-// whose desktop gives `desktop`, and the least size its screens need at it,
-// by the program's own rules and its own measuring of its face.
-struct ChosenScale {
-  double s = 1;
-  forms::ClientSize least;
-};
-ChosenScale ProgramsScale(const forms::DeviceScale& desktop, int width, int height);
-
-// Where teleporter `index` lies on the screen, s times its size, told by its
-// colours; nothing where it is not on the screen at that size.
-std::optional<Rect> PictureOnScreen(const Shot& shot, int index, double s);
 
 // A row: the desktop's scale and screen, and the desktop with the program
 // started on it.

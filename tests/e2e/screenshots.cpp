@@ -2,7 +2,8 @@
 // three screens as PNG files: intro.png, table.png and reveal.png.
 // Usage: mindpeek_screenshots [--dpi DPI] [--screen WIDTHxHEIGHT] OUTPUT_FOLDER
 // The screen is 1280 x 800 unless asked otherwise, its desktop naming DPI
-// where given (Xft.dpi; 192 is scale 2); the program is this build's, or the
+// where given (Xft.dpi; 192 is scale 2, which the program lowers where the
+// layout would not fit the screen at it); the program is this build's, or the
 // command in MINDPEEK_E2E_LAUNCH (another build's binary, or one with its
 // clocks fixed, to compare two builds pixel for pixel).
 #include <X11/keysym.h>
@@ -12,9 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "forms/device_scale.h"
+#include "tests/e2e/chosen_scale.h"
 #include "tests/support/played.h"
 #include "tests/support/session.h"
 
@@ -58,26 +63,40 @@ int main(int argc, char** argv) {
     e2e::Session session(e2e::LaunchCommand(), server);
     const e2e::Shot intro = session.WaitForFirstPaint();
     WritePng(intro, folder + "/intro.png");
-    // At scale 1 the screens are checked on the way; at another scale the
-    // pictures stand where the logical screen puts them, s times as large.
-    const int s = server.dpi > 0 ? server.dpi / 96 : 1;
+    // At scale 1 the screens are checked on the way. At the desktop's scale
+    // the program lowers that where the screen is too small for the layout
+    // at it: the pictures are found where they stand at the scale it chose.
+    const double s = server.dpi > 0 ? e2e::ProgramsScale(forms::DeviceScale::FromDpi(server.dpi),
+                                                         server.width, server.height)
+                                          .s
+                                    : 1;
     e2e::Shot table;
-    if (s == 1) {
-      table = e2e::EnterTable(session, intro);
-    } else {
-      session.Key(XK_Return);
-      table = session.Settle(intro);
-    }
-    WritePng(table, folder + "/table.png");
     e2e::Shot reveal;
     if (s == 1) {
+      table = e2e::EnterTable(session, intro);
+      WritePng(table, folder + "/table.png");
       reveal = e2e::ClickToReveal(session, table);
     } else {
-      for (int i = 0; i < 3; ++i) {
-        const e2e::Rect place = e2e::TeleporterPlace(i, table.area.w / s, table.area.h / s);
-        session.Click((place.x + place.w / 2) * s, (place.y + place.h / 2) * s);
+      const auto pictures = [&](const e2e::Shot& shot) {
+        std::vector<e2e::Rect> found;
+        for (int i = 0; i < 3; ++i) {
+          if (const std::optional<e2e::Rect> picture = e2e::PictureOnScreen(shot, i, s)) {
+            found.push_back(*picture);
+          }
+        }
+        return found;
+      };
+      session.Key(XK_Return);
+      table = session.Settle(
+          session.WaitForScreen([&](const e2e::Shot& shot) { return pictures(shot).size() == 3; },
+                                "the table's three pictures at scale " + std::to_string(s)));
+      WritePng(table, folder + "/table.png");
+      for (const e2e::Rect& picture : pictures(table)) {
+        session.Click(picture.x + picture.w / 2, picture.y + picture.h / 2);
       }
       reveal = session.Settle(table);
+      if (!e2e::OnlyGreys(reveal, reveal.area))
+        throw std::runtime_error("three clicks did not reveal");
     }
     WritePng(reveal, folder + "/reveal.png");
 

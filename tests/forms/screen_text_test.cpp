@@ -1,7 +1,6 @@
 // What the window's face is checked for, and the browser's face is cut to,
 // is what the program draws: every character of every text at every size,
-// on every screen of two rounds; the probe letters are of those texts; and
-// the browser's list of characters is written from the same home.
+// on every screen of two rounds; and the probe letters are of those texts.
 #include "forms/fonts/screen_text.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -99,20 +97,6 @@ TEST(ScreenText, ProbeLettersAreTheirOwnUtf8AndOfTheTexts) {
   EXPECT_TRUE(has(U'А', U'я'));
   EXPECT_TRUE(has(U'A', U'z'));
   EXPECT_TRUE(has(U'0', U'9'));
-}
-
-std::string Contents(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The committed list is what the home gives: after a change to
-// kTextCharacters, `cmake -DOUTPUT=web/face_characters.txt -P
-// forms/fonts/face_characters.cmake` writes it anew.
-TEST(ScreenText, TheBrowsersFaceIsCutToTheSameCharacters) {
-  EXPECT_EQ(Contents(MINDPEEK_COMMITTED_FACE_CHARACTERS),
-            Contents(MINDPEEK_WRITTEN_FACE_CHARACTERS));
 }
 
 }  // namespace

@@ -9,11 +9,12 @@ import { serve } from './static_server.mjs';
 
 // Declares `suite(run)` once for each engine, under the engine's name; the
 // engines' suites run side by side. `run.site` (the served site), `run.engine`
-// and `run.browser` (launched with `options`) are set once the tests run.
+// and `run.browser` (launched with `options`: its ratio, its language...) are
+// set once the tests run.
 export function inEachEngine(suite, options = {}) {
   describe('in each engine', { concurrency: true }, () => {
     for (const engine of engines()) {
-      describe(engine.name, { concurrency: 1 }, () => {
+      describe(options.language ? `${engine.name}, set to ${options.language}` : engine.name, { concurrency: 1 }, () => {
         const run = { engine };
         before(async () => {
           assert.ok(process.env.SITE_DIR, 'SITE_DIR must name the built site');

@@ -7,20 +7,19 @@ import { createHash } from 'node:crypto';
 import { test } from 'node:test';
 
 import { inEachEngine } from './browser.mjs';
+import { ENGLISH, LANGUAGES } from './languages.mjs';
 import { bounds, inkRows, lattice, readTable, same } from './screen.mjs';
 import {
   H, SIDE, W, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture, faceOf,
   firstScreen, half, measure, notBlack, open, readReveal, rounded, viewport,
 } from './trick.mjs';
 
-// The line the page shows once the trick has ended and its window stays.
-const ENDED = 'Фокус окончен. Enter или обновление страницы — сыграть снова.';
-
 // After Escape in a window the page may not close: the program is gone, one
-// line says so, a click does nothing, and Enter plays again from the intro.
-async function checkEnded(tab) {
+// line says so in the browser's language, a click does nothing, and Enter
+// plays again from the intro.
+async function checkEnded(tab, language) {
   const note = await tab.waitFor(() => !document.querySelector('canvas') && document.querySelector('body > p')?.textContent);
-  assert.equal(note, ENDED);
+  assert.equal(note, language.ended);
   const image = await tab.screenshot();
   assert.equal(inkRows(image, { left: 0, top: 0, right: image.width, bottom: image.height }).length, 1, 'one line');
   await tab.click(W / 2, H / 2);
@@ -94,24 +93,8 @@ inEachEngine((run) => {
       if (run.engine.scriptsClose) await Promise.all([tab.closed(), tab.press('Escape').catch(() => {})]);
       else {
         await tab.press('Escape');
-        await checkEnded(tab);
+        await checkEnded(tab, ENGLISH);
       }
-      assert.deepEqual(tab.errors, []);
-    } finally {
-      await tab.close();
-    }
-  });
-
-  // A window that has been somewhere before is one that no engine lets a
-  // page close.
-  test('Escape in a window the page may not close: one line, and Enter plays again', async () => {
-    const tab = await run.browser.newTab(viewport);
-    try {
-      await tab.goto(`${url()}DejaVuSansMono-LICENSE.txt`);
-      await open(tab, url());
-      await tab.press('Enter');
-      await tab.press('Escape');
-      await checkEnded(tab);
       assert.deepEqual(tab.errors, []);
     } finally {
       await tab.close();
@@ -199,6 +182,26 @@ inEachEngine((run) => {
   }
 });
 
+// A window that has been somewhere before is one that no engine lets a page
+// close.
+for (const language of LANGUAGES) {
+  inEachEngine((run) => {
+    test(`Escape in a window the page may not close: one line in ${language.name}, and Enter plays again`, async () => {
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await tab.goto(`${run.site.url}DejaVuSansMono-LICENSE.txt`);
+        await open(tab, run.site.url);
+        await tab.press('Enter');
+        await tab.press('Escape');
+        await checkEnded(tab, language);
+        assert.deepEqual(tab.errors, []);
+      } finally {
+        await tab.close();
+      }
+    });
+  }, { language: language.code });
+}
+
 // At devicePixelRatio 2 the layout is the one of ratio 1, each length twice as
 // long: the canvas holds every device pixel, the lattice's 2-pixel lines are
 // 4 device pixels wide where ratio 1 has them, doubled, and the pictures are
@@ -253,6 +256,54 @@ inEachEngine((run) => {
         }
         assert.equal(differing, 0, `the ${place} picture is ${file} enlarged square by square`);
       }
+      assert.deepEqual(tab.errors, []);
+    } finally {
+      await tab.close();
+    }
+  });
+
+  // A page whose logical size at ratio 2 is smaller than the layout needs
+  // (1280 x 720 CSS pixels: the instructions would run into the table and the
+  // bottom picture over its last row): the scale is lowered until the layout
+  // fits, and the whole table stands on the page, every picture beside it
+  // and clickable.
+  test('at devicePixelRatio 2 on a page too small for the layout at 2, the table stands whole', async () => {
+    const small = { width: W, height: 720 };
+    const tab = await run.browser.newTab(small);
+    try {
+      await open(tab, run.site.url);
+      await tab.press('Enter');
+      const image = await tab.screenshot();
+      assert.deepEqual([image.width, image.height], [2 * small.width, 2 * small.height]);
+      const { columns, rows } = lattice(image);
+      assert.equal(columns.length, 11, 'eleven columns');
+      assert.equal(rows.length, 11, 'eleven rows');
+      const grid = { left: columns[0].start, right: columns[10].end, top: rows[0].start, bottom: rows[10].end };
+      const face = await faceOf(tab);
+      const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
+      const side = 10 * rounded(a + digits + 16) + 2;
+      const across = grid.right - grid.left;
+      assert.ok(across < 2 * side && across >= side, `the table ${across} device pixels wide: between scale 1 and 2`);
+      // Above the table, the five instructions, each whole on the page.
+      const bands = inkRows(image, { left: 0, top: 0, right: image.width, bottom: grid.top });
+      assert.equal(bands.length, 5, 'five instructions above the table');
+      for (const band of bands) {
+        const ink = bounds(image, notBlack, { left: 0, top: band.start, right: image.width, bottom: band.end });
+        assert.ok(ink.left > 0 && ink.right < image.width, `an instruction cut at ${ink.left}..${ink.right}`);
+      }
+      // Beside and below it, each picture a whole square of its own, the
+      // three of one size: none lies over the table or past the page's edge.
+      const pictures = [
+        bounds(image, notBlack, { left: 0, top: grid.top, right: grid.left, bottom: image.height }),
+        bounds(image, notBlack, { left: 0, top: grid.bottom, right: image.width, bottom: image.height }),
+        bounds(image, notBlack, { left: grid.right, top: grid.top, right: image.width, bottom: image.height }),
+      ];
+      const sides = pictures.map((p) => [p.right - p.left, p.bottom - p.top]);
+      assert.ok(sides.every(([w, h]) => w === sides[0][0] && h === sides[0][0]), `the pictures ${JSON.stringify(sides)}`);
+      assert.ok(sides[0][0] > SIDE && sides[0][0] < 2 * SIDE, `the pictures ${sides[0][0]} device pixels wide`);
+      // Where they are seen, they are clicked: the three reveal.
+      for (const p of pictures) await tab.click((p.left + p.right) / 4, (p.top + p.bottom) / 4);
+      assert.equal(lattice(await tab.screenshot()).columns.length, 2, 'the reveal: the frame alone');
       assert.deepEqual(tab.errors, []);
     } finally {
       await tab.close();

@@ -163,8 +163,14 @@ class PuppeteerBrowser {
   async close() { await this.browser.close(); }
 }
 
-function chromiumOptions({ fontconfig, profile } = {}) {
-  const args = ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--hide-scrollbars'];
+// The language the browser is set to, as a person sets it: its first
+// language (navigator.language) is `language`, e.g. "ru-RU".
+export const DEFAULT_LANGUAGE = 'en-US';
+
+function chromiumOptions({ fontconfig, profile, language = DEFAULT_LANGUAGE } = {}) {
+  // Headless Chromium takes its languages from this switch alone.
+  const args = ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--hide-scrollbars',
+                `--accept-lang=${language}`];
   // Chromium refuses to start its sandbox as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const env = fontconfig ? { ...process.env, FONTCONFIG_FILE: fontconfig } : process.env;
@@ -179,14 +185,14 @@ function fontFolders(fontconfig) {
   return [...text.matchAll(/<(?:dir|cachedir)>([^<]*)<\/(?:dir|cachedir)>/g)].map(([, dir]) => `${dir}/`);
 }
 
-function firefoxOptions({ fontconfig } = {}) {
+function firefoxOptions({ fontconfig, language = DEFAULT_LANGUAGE } = {}) {
   const env = fontconfig ? { ...process.env, FONTCONFIG_FILE: fontconfig } : process.env;
   const readable = fontconfig ? { 'security.sandbox.content.read_path_whitelist': fontFolders(fontconfig).join(',') } : {};
   return {
     browser: 'firefox',
     executablePath: executable('/usr/lib/firefox-esr/firefox-esr', 'firefox-esr'),
     headless: true, env, defaultViewport: null,
-    extraPrefsFirefox: readable,
+    extraPrefsFirefox: { ...readable, 'intl.accept_languages': language },
   };
 }
 
@@ -374,10 +380,26 @@ class WebKitBrowser {
   async close() { await this.stop(); }
 }
 
-async function launchWebKit({ fontconfig, ratio = 1 } = {}) {
+// WebKitGTK speaks the language of its process's locale, which must exist:
+// the tests compile their own into MINDPEEK_LOCALES (scripts/web-test.sh).
+function localeEnvironment(language) {
+  const locale = `${language.replace('-', '_')}.UTF-8`;
+  const folder = process.env.MINDPEEK_LOCALES;
+  try {
+    accessSync(join(folder ?? '', locale, 'LC_CTYPE'));
+  } catch {
+    throw new Error(`no locale ${locale} in MINDPEEK_LOCALES (${folder}): scripts/web-test.sh compiles it`);
+  }
+  const env = { ...process.env, LOCPATH: folder, LANG: locale };
+  for (const name of ['LANGUAGE', 'LC_ALL', 'LC_MESSAGES', 'LC_CTYPE']) delete env[name];
+  return env;
+}
+
+async function launchWebKit({ fontconfig, ratio = 1, language = DEFAULT_LANGUAGE } = {}) {
+  const base = localeEnvironment(language);
   const x = await startXvfb();
   const port = await freePort();
-  const env = { ...process.env, DISPLAY: x.display, GDK_SCALE: String(ratio), GDK_BACKEND: 'x11' };
+  const env = { ...base, DISPLAY: x.display, GDK_SCALE: String(ratio), GDK_BACKEND: 'x11' };
   if (fontconfig) env.FONTCONFIG_FILE = fontconfig;
   // MiniBrowser and WebKit's own processes want a session bus; without one
   // they print complaints but run.
@@ -405,8 +427,8 @@ async function launchWebKit({ fontconfig, ratio = 1 } = {}) {
 export const ENGINES = [
   {
     name: 'Chromium',
-    launch: async ({ fontconfig, ratio = 1 } = {}) =>
-      new PuppeteerBrowser(await puppeteer.launch(chromiumOptions({ fontconfig })), ratio, true),
+    launch: async ({ fontconfig, ratio = 1, language } = {}) =>
+      new PuppeteerBrowser(await puppeteer.launch(chromiumOptions({ fontconfig, language })), ratio, true),
     // A browser profile of its own, which can install an app.
     launchProfile: async (folder, { ratio = 1 } = {}) =>
       new PuppeteerBrowser(await puppeteer.launch(chromiumOptions({ profile: folder })), ratio, true),
@@ -417,8 +439,8 @@ export const ENGINES = [
     name: 'Firefox',
     // It lets a page close a window that has shown nothing else.
     scriptsClose: true,
-    launch: async ({ fontconfig, ratio = 1 } = {}) =>
-      new PuppeteerBrowser(await puppeteer.launch(firefoxOptions({ fontconfig })), ratio, true),
+    launch: async ({ fontconfig, ratio = 1, language } = {}) =>
+      new PuppeteerBrowser(await puppeteer.launch(firefoxOptions({ fontconfig, language })), ratio, true),
     installability: false,
     fractionalRatio: true,
   },

@@ -3,8 +3,9 @@
 // Console where that really is monospaced with Cyrillic, never in whatever
 // the browser's fallback chain offers; and on each machine a whole round
 // stands where the page's own measurements put it.
-// SITE_DIR names the built site; MINDPEEK_FONT_PACKAGES the unpacked font
-// packages (both from scripts/web-test.sh).
+// SITE_DIR names the built site, MINDPEEK_FACE_CHARACTERS the list of
+// characters its face was cut to, MINDPEEK_FONT_PACKAGES the unpacked font
+// packages (all from scripts/web-test.sh).
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -89,7 +90,7 @@ describe('in each engine', { concurrency: true }, () => {
 // missing glyph would be drawn by a fallback, and the serif and sans-serif
 // fallbacks give it other widths.
       test('the face is one advance for Latin, digits and Cyrillic, and its licence lies beside it', async () => {
-        const list = readFileSync(new URL('../../web/face_characters.txt', import.meta.url), 'utf8');
+        const list = readFileSync(process.env.MINDPEEK_FACE_CHARACTERS, 'utf8');
         const characters = [];
         for (const [, first, last] of list.replace(/#.*/g, '').matchAll(/U\+([0-9A-F]+)(?:-([0-9A-F]+))?/gi)) {
           for (let c = parseInt(first, 16); c <= parseInt(last ?? first, 16); ++c) characters.push(String.fromCodePoint(c));

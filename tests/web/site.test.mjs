@@ -13,6 +13,7 @@ import { pathToFileURL } from 'node:url';
 import { test } from 'node:test';
 
 import { inEachEngine } from './browser.mjs';
+import { LANGUAGES } from './languages.mjs';
 import { bounds, inkRows, same } from './screen.mjs';
 import { serve } from './static_server.mjs';
 import { H, W, firstScreen, open, playRound, ready, viewport } from './trick.mjs';
@@ -70,31 +71,42 @@ const wasm = () => siteFile('mindpeek.wasm');
 const damagedWasm = () => Buffer.from(wasm()).map((byte, at) => (at >= 5000 && at < 5004 ? byte ^ 0xff : byte));
 
 // Files the page cannot have as the build made them, each answered so by
-// the server, with the line the page must stop with.
+// the server, with the line the page must stop with in each language that
+// the row is read in.
 const faults = [
   { name: 'the face file cannot be fetched', fault: { 'DejaVuSansMono.woff2': { drop: true } },
-    line: /^mindpeek: cannot load the font DejaVuSansMono\.woff2: .+/ },
+    lines: { 'en-US': /^mindpeek: cannot load the font DejaVuSansMono\.woff2: .+/,
+             'ru-RU': /^mindpeek: не удаётся загрузить шрифт DejaVuSansMono\.woff2: .+/ } },
   { name: 'the face file arrives too late', fault: { 'DejaVuSansMono.woff2': { hold: true } },
-    line: /^mindpeek: cannot load the font DejaVuSansMono\.woff2: not loaded within 3 s$/ },
+    lines: { 'en-US': /^mindpeek: cannot load the font DejaVuSansMono\.woff2: not loaded within 3 s$/,
+             'ru-RU': /^mindpeek: не удаётся загрузить шрифт DejaVuSansMono\.woff2: не загружен за 3 с$/ } },
   { name: 'the face file is a proportional face',
     fault: { 'DejaVuSansMono.woff2': { body: readFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf') } },
-    line: /^mindpeek: cannot load the font DejaVuSansMono\.woff2: it does not draw as one monospaced face$/ },
+    lines: { 'en-US': /^mindpeek: cannot load the font DejaVuSansMono\.woff2: it does not draw as one monospaced face$/,
+             'ru-RU': /^mindpeek: не удаётся загрузить шрифт DejaVuSansMono\.woff2: он не рисует буквы одним моноширинным шрифтом$/ } },
   { name: 'the module is missing', fault: { 'mindpeek.wasm': { status: 404 } },
-    line: /^mindpeek: cannot load mindpeek\.wasm: the server answered 404$/ },
+    lines: { 'en-US': /^mindpeek: cannot load mindpeek\.wasm: the server answered 404$/,
+             'ru-RU': /^mindpeek: не удаётся загрузить mindpeek\.wasm: сервер ответил 404$/ } },
   { name: 'the module is empty', fault: { 'mindpeek.wasm': { body: Buffer.alloc(0) } },
-    line: /^mindpeek: cannot load mindpeek\.wasm: 0 bytes where the build has \d+$/ },
+    lines: { 'en-US': /^mindpeek: cannot load mindpeek\.wasm: 0 bytes where the build has \d+$/,
+             'ru-RU': /^mindpeek: не удаётся загрузить mindpeek\.wasm: получено байт: 0, а в сборке их \d+$/ } },
   { name: 'the module is cut short', fault: { 'mindpeek.wasm': { body: wasm().subarray(0, 1000) } },
-    line: /^mindpeek: cannot load mindpeek\.wasm: 1000 bytes where the build has \d+$/ },
+    lines: { 'en-US': /^mindpeek: cannot load mindpeek\.wasm: 1000 bytes where the build has \d+$/,
+             'ru-RU': /^mindpeek: не удаётся загрузить mindpeek\.wasm: получено байт: 1000, а в сборке их \d+$/ } },
   { name: 'the module is damaged', fault: { 'mindpeek.wasm': { body: damagedWasm() } },
-    line: /^mindpeek: cannot load mindpeek\.wasm: its bytes are not the build's$/ },
+    lines: { 'en-US': /^mindpeek: cannot load mindpeek\.wasm: its bytes are not the build's$/,
+             'ru-RU': /^mindpeek: не удаётся загрузить mindpeek\.wasm: его байты не совпадают с байтами сборки$/ } },
+  // Its limit is read in Russian from the face's row.
   { name: 'the module stalls after 1,000 bytes', fault: { 'mindpeek.wasm': { stallAfter: 1000 } },
-    line: /^mindpeek: cannot load mindpeek\.wasm: not loaded within 10 s$/ },
+    lines: { 'en-US': /^mindpeek: cannot load mindpeek\.wasm: not loaded within 10 s$/ } },
   { name: 'a picture is missing', fault: { 'teleporter_green.gif': { status: 404 } },
-    line: /^mindpeek: cannot load the picture teleporter_green\.gif: the server answered 404$/ },
+    lines: { 'en-US': /^mindpeek: cannot load the picture teleporter_green\.gif: the server answered 404$/,
+             'ru-RU': /^mindpeek: не удаётся загрузить картинку teleporter_green\.gif: сервер ответил 404$/ } },
   { name: 'the pictures are garbage',
     fault: { 'teleporter_red.gif': { body: GARBAGE }, 'teleporter_green.gif': { body: GARBAGE },
              'teleporter_blue.gif': { body: GARBAGE } },
-    line: /^mindpeek: cannot load the picture teleporter_(red|green|blue)\.gif: it is not a picture$/ },
+    lines: { 'en-US': /^mindpeek: cannot load the picture teleporter_(red|green|blue)\.gif: it is not a picture$/,
+             'ru-RU': /^mindpeek: не удаётся загрузить картинку teleporter_(red|green|blue)\.gif: это не картинка$/ } },
 ];
 
 inEachEngine((run) => {
@@ -221,67 +233,6 @@ inEachEngine((run) => {
     }
   });
 
-  for (const { name, fault, line } of faults) {
-    test(`one line and no trick when ${name}`, async () => {
-      const own = await serve(process.env.SITE_DIR, 0, { fault: (path) => fault[path.slice(1)] });
-      const tab = await run.browser.newTab(viewport);
-      try {
-        // A file held back holds the page's load event back too.
-        await tab.goto(own.url, { waitUntil: 'commit' });
-        await checkStopped(tab, line);
-        // What arrives after all changes nothing.
-        own.release();
-        await tab.evaluate(() => document.fonts.ready.then(() => null));
-        assert.equal(await tab.evaluate(() => document.querySelectorAll('canvas').length), 0, 'still no canvas');
-      } finally {
-        await tab.close();
-        await own.close();
-      }
-    });
-  }
-
-  // A browser refuses a page opened as a file its code: the page says how to
-  // open it instead.
-  test('opened as a file, the page says in one line that it must be served', async () => {
-    const tab = await run.browser.newTab(viewport);
-    try {
-      await tab.goto(pathToFileURL(join(process.env.SITE_DIR, 'index.html')).href);
-      const text = await tab.waitFor(() => document.querySelector('body > p')?.textContent);
-      assert.match(text, /HTTP.*sh scripts\/web-serve\.sh$/);
-      const image = await tab.screenshot();
-      assert.equal(inkRows(image, { left: 0, top: 0, right: image.width, bottom: image.height }).length, 1, 'one line');
-    } finally {
-      await tab.close();
-    }
-  });
-
-  // On a slow link the page is black for a second at most, then says in one
-  // dim line that it is loading, until the intro takes its place.
-  test('a module that takes long to come: a dim line says the page is loading, then the intro', async () => {
-    const own = await serve(process.env.SITE_DIR, 0, { fault: (path) => (path === '/mindpeek.wasm' ? { hold: true } : null) });
-    const tab = await run.browser.newTab(viewport);
-    try {
-      await tab.goto(own.url, { waitUntil: 'commit' });
-      const text = await tab.waitFor(() => document.querySelector('body > p')?.textContent);
-      assert.equal(text, 'Загрузка…');
-      const shown = await tab.evaluate(() => performance.now());
-      assert.ok(shown >= 1000, `shown after ${shown} ms, not before a second`);
-      const image = await tab.screenshot();
-      const ink = bounds(image, (c) => c[0] > 0);
-      assert.ok(ink && ink.bottom < H / 4, 'one line at the top');
-      let brightest = 0;
-      for (let i = 0; i < image.data.length; i += 4) brightest = Math.max(brightest, image.data[i]);
-      assert.ok(brightest <= 64, `dim, its brightest ${brightest}`);
-      own.release();
-      await firstScreen(tab);
-      assert.equal(await tab.evaluate(() => document.querySelector('body > p')), null, 'the line is gone');
-      assert.deepEqual(tab.errors, []);
-    } finally {
-      await tab.close();
-      await own.close();
-    }
-  });
-
   if (run.engine.installability) {
     test('the manifest names the app and its icons, and the engine finds the page installable', async () => {
       const profile = mkdtempSync(join(tmpdir(), 'mindpeek-profile-'));
@@ -313,6 +264,74 @@ inEachEngine((run) => {
     });
   }
 });
+
+// The page's own lines, in each language it speaks: every file it cannot
+// have, a page opened as a file, a slow link.
+for (const language of LANGUAGES) {
+  inEachEngine((run) => {
+    for (const { name, fault, lines } of faults) {
+      if (!lines[language.code]) continue;
+      test(`one line in ${language.name} and no trick when ${name}`, async () => {
+        const own = await serve(process.env.SITE_DIR, 0, { fault: (path) => fault[path.slice(1)] });
+        const tab = await run.browser.newTab(viewport);
+        try {
+          // A file held back holds the page's load event back too.
+          await tab.goto(own.url, { waitUntil: 'commit' });
+          await checkStopped(tab, lines[language.code]);
+          // What arrives after all changes nothing.
+          own.release();
+          await tab.evaluate(() => document.fonts.ready.then(() => null));
+          assert.equal(await tab.evaluate(() => document.querySelectorAll('canvas').length), 0, 'still no canvas');
+        } finally {
+          await tab.close();
+          await own.close();
+        }
+      });
+    }
+
+    // A browser refuses a page opened as a file its code: the page says how to
+    // open it instead.
+    test(`opened as a file, the page says in one line in ${language.name} that it must be served`, async () => {
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await tab.goto(pathToFileURL(join(process.env.SITE_DIR, 'index.html')).href);
+        const text = await tab.waitFor(() => document.querySelector('body > p')?.textContent);
+        assert.equal(text, language.file);
+        const image = await tab.screenshot();
+        assert.equal(inkRows(image, { left: 0, top: 0, right: image.width, bottom: image.height }).length, 1, 'one line');
+      } finally {
+        await tab.close();
+      }
+    });
+
+    // On a slow link the page is black for a second at most, then says in one
+    // dim line that it is loading, until the intro takes its place.
+    test(`a module that takes long to come: a dim line in ${language.name} says the page is loading, then the intro`, async () => {
+      const own = await serve(process.env.SITE_DIR, 0, { fault: (path) => (path === '/mindpeek.wasm' ? { hold: true } : null) });
+      const tab = await run.browser.newTab(viewport);
+      try {
+        await tab.goto(own.url, { waitUntil: 'commit' });
+        const text = await tab.waitFor(() => document.querySelector('body > p')?.textContent);
+        assert.equal(text, language.loading);
+        const shown = await tab.evaluate(() => performance.now());
+        assert.ok(shown >= 1000, `shown after ${shown} ms, not before a second`);
+        const image = await tab.screenshot();
+        const ink = bounds(image, (c) => c[0] > 0);
+        assert.ok(ink && ink.bottom < H / 4, 'one line at the top');
+        let brightest = 0;
+        for (let i = 0; i < image.data.length; i += 4) brightest = Math.max(brightest, image.data[i]);
+        assert.ok(brightest <= 64, `dim, its brightest ${brightest}`);
+        own.release();
+        await firstScreen(tab);
+        assert.equal(await tab.evaluate(() => document.querySelector('body > p')), null, 'the line is gone');
+        assert.deepEqual(tab.errors, []);
+      } finally {
+        await tab.close();
+        await own.close();
+      }
+    });
+  }, { language: language.code });
+}
 
 // The icon shows the red teleporter picture enlarged by the largest whole
 // factor that fits, centred, on a transparent square.
