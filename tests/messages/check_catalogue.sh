@@ -1,7 +1,8 @@
 #!/bin/sh
 # Every message of the program's own is in each language's catalogue, with a
 # translation: the texts that Die and Translated are given as they stand in
-# the code (forms/, app/, assets/), gathered by xgettext and compared by msgcmp.
+# the code (forms/, app/, assets/), gathered by xgettext, and the browser
+# page's own texts, compared by msgcmp.
 # A message composed at run time has no one text to gather; a reason passed
 # on in a variable is listed in po/reasons.pot.
 # Usage: check_catalogue.sh SOURCE_DIR WORK_DIR
@@ -20,10 +21,17 @@ for keyword in Die:1 Die:2 Say:1 Translated:1; do
     --flag=Die:2:c-format --flag=Say:1:c-format \
     -o "$work/$(echo "$keyword" | tr : -).pot" $files
 done
+# The browser page's own texts: web/index.html's TEXTS, one `key: "English",`
+# a line, whose wordings the page's build takes from the catalogue.
+{
+  printf 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n'
+  sed -n '/var TEXTS = {/,/^  };/s/^ *[A-Za-z]*: \("[^"]*"\),$/\nmsgid \1\nmsgstr ""/p' \
+    web/index.html
+} >"$work/page.pot"
 # With the reasons that reach Die through a variable.
 # reasons.pot first: its header is the template's, which msgmerge needs to keep
 # each catalogue's own.
-msgcat --use-first -o "$work/mindpeek.pot" po/reasons.pot "$work"/*-*.pot
+msgcat --use-first -o "$work/mindpeek.pot" po/reasons.pot "$work"/*-*.pot "$work/page.pot"
 [ -s "$work/mindpeek.pot" ] || { echo "FAIL: xgettext found no message at all"; exit 1; }
 failures=0
 for language in $(grep -v '^#' po/LINGUAS); do
