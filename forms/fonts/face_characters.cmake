@@ -1,9 +1,8 @@
 # Writes the character list that the browser's copy of its face is cut to
 # (fonttools' --unicodes-file: one range a line) from kTextCharacters in
 # screen_text.h, the one home of the screens' characters:
-#   cmake -DOUTPUT=web/face_characters.txt -P forms/fonts/face_characters.cmake
-# The committed web/face_characters.txt is this script's output; a unit test
-# (tests/fonts) fails when the two part.
+#   cmake -DOUTPUT=<build>/face/face_characters.txt -P forms/fonts/face_characters.cmake
+# The browser's build runs it into its build folder before it cuts the face.
 set(home ${CMAKE_CURRENT_LIST_DIR}/screen_text.h)
 file(STRINGS ${home} ranges ENCODING UTF-8 REGEX "^ *\\{0x[0-9A-Fa-f]+, 0x[0-9A-Fa-f]+, \"[^\"]*\"\\},$")
 if(NOT ranges)

@@ -152,10 +152,10 @@ XAnswer AskXServer(const char* display) {
 
 // Before SDL opens the display: where SDL would try x11 first, the X server is
 // asked first. A refusal ends the program with the server's reason, or, where
-// SDL has another driver to try, takes x11 off its list. Where Wayland comes
-// first the X server is left alone: in a Wayland session it is XWayland,
-// which the compositor may start only for the first client that connects.
-// The answer is kept until SDL has opened the display.
+// SDL has another driver to try, takes x11 off its list. Where SDL is asked
+// for another driver first the X server is left alone: in a Wayland session
+// it is XWayland, which the compositor may start only for the first client
+// that connects. The answer is kept until SDL has opened the display.
 XAnswer AskTheXServerFirst() {
   const char* display = std::getenv("DISPLAY");
   const std::vector<std::string> drivers = ChosenDrivers();
