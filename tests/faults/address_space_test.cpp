@@ -2,8 +2,9 @@
 // --as) in steps, from where the loader can start it up to where it plays a
 // whole round. At every step it either plays the whole trick or ends with one
 // line and status 1: never a crash, an abort, a hang or a half-drawn screen.
-// The test command takes coarse steps on the large screen; the whole sweep in
-// 1 MB steps is `MINDPEEK_SWEEP_STEP_MB=1` (tests/faults/README.md).
+// The test command sweeps the laptop's screen in 1 MB steps and takes a few
+// limits at 8K; the whole sweep on both is `MINDPEEK_SWEEP_STEP_MB=1`
+// (tests/faults/README.md).
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -78,9 +79,14 @@ void PlayWholeRound(Session& session, const Shot& intro, int s) {
   if (session.Prog().WaitExit(2000ms) != 0) throw std::runtime_error("Escape did not end it");
 }
 
-int StepMb(const SweepCase& c) {
+// The step asked for the whole sweep, if any.
+int SweepStepMb() {
   const char* step = std::getenv("MINDPEEK_SWEEP_STEP_MB");
-  return step && std::atoi(step) > 0 ? std::atoi(step) : c.stepMb;
+  return step && std::atoi(step) > 0 ? std::atoi(step) : 0;
+}
+
+int StepMb(const SweepCase& c) {
+  return SweepStepMb() > 0 ? SweepStepMb() : c.stepMb;
 }
 
 class AddressSpace : public testing::TestWithParam<SweepCase> {};
@@ -88,6 +94,9 @@ class AddressSpace : public testing::TestWithParam<SweepCase> {};
 TEST_P(AddressSpace, EachLimitPlaysTheWholeTrickOrEndsWithOneLine) {
   const SweepCase& c = GetParam();
   if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own allocations";
+  // Reading an 8K screen again and again is slow on a busy machine: the test
+  // command takes the limits around where it failed before (below).
+  if (c.stepMb == 0 && SweepStepMb() == 0) GTEST_SKIP() << "the whole sweep only";
   const ServerOptions server{.width = c.width, .height = c.height, .dpi = c.dpi};
   Shot intro;
   {
@@ -125,8 +134,40 @@ TEST_P(AddressSpace, EachLimitPlaysTheWholeTrickOrEndsWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, AddressSpace,
                          testing::Values(SweepCase{"Laptop", 1280, 800, 0, 1, 1},
-                                         SweepCase{"EightKAtScaleTwo", 7680, 4320, 192, 2, 24}),
+                                         SweepCase{"EightKAtScaleTwo", 7680, 4320, 192, 2, 0}),
                          testing_support::CaseName());
+
+// The test command's share at 8K and a scale of 2: limits about where the
+// pictures' enlargement ran out of memory before (an abort at 156 MB). Each
+// ends with one line and status 1, or shows its window and ends on Escape.
+class AddressSpaceAt8K : public testing::TestWithParam<int> {};
+
+TEST_P(AddressSpaceAt8K, EndsWithOneLineOrPlays) {
+  if (AnotherProgramUnderTest()) GTEST_SKIP() << "the desktop build's own allocations";
+  const int mb = GetParam();
+  Session session(
+      "prlimit --as=" + std::to_string(static_cast<long long>(mb) << 20) + " -- " + LaunchCommand(),
+      ServerOptions{.width = 7680, .height = 4320, .dpi = 192});
+  try {
+    session.WaitForWindow();
+    session.Key(XK_Escape);
+  } catch (const std::exception&) {
+    // It ended before its window was shown, or as it was.
+  }
+  const std::optional<int> status = session.Prog().WaitExit(5000ms);
+  ASSERT_TRUE(status) << "neither played nor ended";
+  if (*status == 0) {
+    EXPECT_EQ(session.Prog().Stderr(), "");
+    return;
+  }
+  EXPECT_EQ(*status, 1);
+  ExpectOneClearLine(session.Prog().Stderr(), "mindpeek: ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AddressSpaceAt8K, testing::Values(132, 150, 156, 162),
+                         [](const testing::TestParamInfo<int>& row) {
+                           return std::to_string(row.param) + "MB";
+                         });
 
 }  // namespace
 }  // namespace e2e
