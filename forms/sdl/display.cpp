@@ -162,13 +162,16 @@ void AskTheXServerFirst() {
 // SDL falls back to an invisible "offscreen" window when there is no display
 // and would wait forever; only a driver that someone asked for by name may be
 // one without a screen.
-void OpenDisplay() {
-  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+void ChooseDisplay() {
 #if defined(__linux__) || defined(__FreeBSD__)
   if (!ChooseDesktopDrivers()) {
     Die("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
 #endif
+}
+
+void OpenDisplay() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
 #if MINDPEEK_HAVE_X11
   // Before SDL opens the display, so that SDL's own handler chains to it.
   previousErrorHandler = XSetErrorHandler(IgnoreLateWakeup);

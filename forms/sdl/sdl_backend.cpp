@@ -87,6 +87,8 @@ SdlBackend::SdlBackend(const WindowOptions& options)
   // First of all: a start that is slow to find a face or a display still
   // ends at once when asked to.
   CatchTermination();
+  // The environment first: nothing may change it while the search reads it.
+  ChooseDisplay();
   FontSearch search;
 
   OpenDisplay();
