@@ -38,6 +38,7 @@
 #include "table/symbol_table.h"
 #include "tests/support/fail.h"
 #include "tests/support/process.h"
+#include "tests/support/session.h"
 #include "tests/support/x_server.h"
 
 #if defined(__SSE2__)
@@ -407,7 +408,6 @@ std::unique_ptr<e2e::XServer> NamedServer() {
   if (std::sscanf(screenSize.c_str(), "%dx%d", &options.width, &options.height) != 2) {
     e2e::Fail("--screen=" + screenSize + " is not WIDTHxHEIGHT");
   }
-  options.dpi = screenDpi;
   auto server = std::make_unique<e2e::XServer>(options);
   setenv("DISPLAY", server->Name().c_str(), 1);
   return server;
@@ -422,6 +422,9 @@ int Run() {
   fullFrame = frames.get();
   const auto server = NamedServer();
   programServer = server.get();
+  // The desktop names its DPI on the program's server, as a desktop at that
+  // scale does, before the program starts.
+  const e2e::DesktopDpi dpi(server->Name(), screenDpi);
   auto owned = std::make_unique<Program>();
   program = owned.get();
   // Once, before anything is cached: the Enter on the intro renders every
