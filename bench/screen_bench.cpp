@@ -2,9 +2,15 @@
 // benchmark's own (1920 x 1080 unless --screen=WIDTHxHEIGHT says otherwise),
 // each against two yardsticks: the full frame (bench/full_frame.cpp: a bare
 // SDL program on an Xvfb of the same size that fills its whole window and
-// presents all of it) and the floor (clearing the canvas and presenting it
-// with nothing drawn). Prints each change's ratios (medians of the
-// repetitions) after the usual table.
+// presents all of it) and the change's own floor: writing the pixels that it
+// changes once (a memset), copying them once (a memcpy, as the X server
+// does), both from cold caches, and one round trip to the X server; the
+// pixels counted from the program's own screens before and after the change,
+// as the X server shows them. Also the old floor, clearing the canvas and
+// presenting it with nothing drawn. Prints each change's ratios (medians of
+// the repetitions) after the usual table. --dpi=N makes the desktop name that
+// DPI (192: scale 2).
+#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -14,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +38,12 @@
 #include "table/symbol_table.h"
 #include "tests/support/fail.h"
 #include "tests/support/process.h"
+#include "tests/support/session.h"
 #include "tests/support/x_server.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -127,7 +139,9 @@ class FullFrame {
 
 Program* program = nullptr;
 FullFrame* fullFrame = nullptr;
+e2e::XServer* programServer = nullptr;
 std::string screenSize = "1920x1080";
+int screenDpi = 0;
 screens::TrickState steps;  // a table of its own for the timed steps
 
 void BM_FullFrame(benchmark::State& state) {
@@ -145,6 +159,64 @@ void BM_Floor(benchmark::State& state) {
     program->backend.Present();
   }
 }
+
+// Takes `bytes` at `memory` out of every cache, so that the next touch goes
+// to memory.
+void Evict(const void* memory, std::size_t bytes) {
+#if defined(__SSE2__)
+  const auto* p = static_cast<const char*>(memory);
+  for (std::size_t at = 0; at < bytes; at += 64) _mm_clflush(p + at);
+  _mm_mfence();
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
+// The floor of a change of `pixels` pixels: the program writes each of them
+// once, the X server copies each of them once, from caches that hold none of
+// them, and the program waits for the server once.
+void BM_PixelFloor(benchmark::State& state, long pixels) {
+  const std::size_t bytes = static_cast<std::size_t>(pixels) * sizeof(std::uint32_t);
+  std::vector<std::uint32_t> drawn(static_cast<std::size_t>(pixels)),
+      shown(static_cast<std::size_t>(pixels));
+  Display* display = programServer->Connection();
+  int value = 0;
+  for (auto _ : state) {
+    Evict(drawn.data(), bytes);
+    Evict(shown.data(), bytes);
+    const auto start = std::chrono::steady_clock::now();
+    std::memset(drawn.data(), ++value & 0xFF, bytes);
+    std::memcpy(shown.data(), drawn.data(), bytes);
+    benchmark::ClobberMemory();
+    XSync(display, False);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  benchmark::DoNotOptimize(shown.data());
+  state.counters["pixels"] = static_cast<double>(pixels);
+}
+
+// How many pixels of the screen each change changes, from the screens the X
+// server shows before and after it: the intro, its table, the table with two
+// teleporters clicked, the reveal and the second table.
+std::map<std::string, long> ChangedPixels() {
+  const e2e::Rect all = programServer->Screen();
+  const auto changed = [&](const std::function<void()>& change) {
+    const e2e::Shot before = programServer->Grab(all);
+    change();
+    return e2e::Compare(before, programServer->Grab(all)).pixels;
+  };
+  std::map<std::string, long> counts;
+  program->Intro();
+  counts["BM_IntroEnter"] = changed([] { program->Enter(); });
+  program->Click(0);
+  program->Click(1);
+  counts["BM_RevealClick"] = changed([] { program->Click(2); });
+  counts["BM_TableEnter"] = changed([] { program->Enter(); });
+  return counts;
+}
+std::map<std::string, long> changedPixels;
 
 // Enter on the intro: Cls, BuildTable, DrawTable and presenting the table.
 // Drawing the intro again first is not timed.
@@ -280,13 +352,18 @@ class RatioReporter final : public benchmark::ConsoleReporter {
     const double full = Time("BM_FullFrame");
     const double floor = Time("BM_Floor");
     if (full <= 0 || floor <= 0) return;
+    // A change within this many times its own floor.
+    constexpr double kFloorTarget = 3.0;
     const Targets* targets = nullptr;
     for (const Targets& t : kTargets) {
       if (screenSize == t.size) targets = &t;
     }
-    std::printf("\nscreen %s: full frame %.1f us, floor (Cls + present) %.1f us\n",
-                screenSize.c_str(), full, floor);
-    std::printf("%-32s %9s %12s %8s %8s\n", "change", "us", "/ full frame", "target", "/ floor");
+    std::printf("\nscreen %s%s: full frame %.1f us, empty change (Cls + present) %.1f us\n",
+                screenSize.c_str(),
+                screenDpi ? (" at " + std::to_string(screenDpi) + " dpi").c_str() : "", full,
+                floor);
+    std::printf("%-32s %9s %12s %8s %8s %9s %8s %8s %8s\n", "change", "us", "/ full frame",
+                "target", "/ empty", "pixels", "floor us", "/ floor", "target");
     const struct {
       const char* what;
       const char* name;
@@ -301,7 +378,11 @@ class RatioReporter final : public benchmark::ConsoleReporter {
       if (t <= 0) continue;
       char target[16] = "-";
       if (change.target > 0) std::snprintf(target, sizeof target, "<= %.1f", change.target);
-      std::printf("%-32s %9.1f %12.2f %8s %8.2f\n", change.what, t, t / full, target, t / floor);
+      const double own = Time(std::string("Floor") + (change.name + 2));
+      const auto pixels = changedPixels.find(change.name);
+      std::printf("%-32s %9.1f %12.2f %8s %8.2f %9ld %8.1f %8.2f   <= %.1f\n", change.what, t,
+                  t / full, target, t / floor, pixels != changedPixels.end() ? pixels->second : 0L,
+                  own, own > 0 ? t / own : 0.0, kFloorTarget);
     }
   }
 
@@ -340,6 +421,10 @@ int Run() {
   auto frames = std::make_unique<FullFrame>(MINDPEEK_FULL_FRAME);
   fullFrame = frames.get();
   const auto server = NamedServer();
+  programServer = server.get();
+  // The desktop names its DPI on the program's server, as a desktop at that
+  // scale does, before the program starts.
+  const e2e::DesktopDpi dpi(server->Name(), screenDpi);
   auto owned = std::make_unique<Program>();
   program = owned.get();
   // Once, before anything is cached: the Enter on the intro renders every
@@ -349,6 +434,12 @@ int Run() {
   const double first =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   std::printf("first table after the intro (every text rendered anew): %.0f us\n", first);
+  changedPixels = ChangedPixels();
+  for (const auto& [name, pixels] : changedPixels) {
+    benchmark::RegisterBenchmark(("Floor" + name.substr(2)).c_str(), BM_PixelFloor, pixels)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime();
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -367,6 +458,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--screen=", 9) == 0) {
       screenSize = argv[i] + 9;
+    } else if (std::strncmp(argv[i], "--dpi=", 6) == 0) {
+      screenDpi = std::atoi(argv[i] + 6);
     } else {
       given.push_back(argv[i]);
     }

@@ -4,7 +4,8 @@
 #   sh bench/startup.sh [BUILD_DIR] [RUNS] [OTHER_MINDPEEK] [WIDTHxHEIGHT]
 # Start-up is exec to the intro fully on screen (the watcher polls the X
 # server for the window and its learned pixels every millisecond); memory is
-# VmHWM half a second after that. Prints medians and Mindpeek's ratios.
+# VmHWM half a second after that. Prints medians and Mindpeek's ratios (to
+# the bare window and to the text yardstick).
 # OTHER_MINDPEEK, another build's binary, takes its turns in the same run, as
 # "other", to compare a change with what came before it ("" for none). The
 # screen is 1920x1080 unless the size or MINDPEEK_BENCH_SCREEN (WxHxDEPTH)
@@ -49,11 +50,15 @@ printf '%-10s %12s %12s\n' program startup_ms vmhwm_kb
 for p in $programs; do
   printf '%-10s %12s %12s\n' $p "$(median $p startup_ms)" "$(median $p vmhwm_kb)"
 done
+awk -v m="$(median mindpeek startup_ms)" -v t="$(median bare startup_ms)" \
+  'BEGIN {printf "start-up: mindpeek / bare window = %.2f (target <= 1.1)\n", m / t}'
 awk -v m="$(median mindpeek startup_ms)" -v t="$(median text startup_ms)" \
   'BEGIN {printf "start-up: mindpeek / text yardstick = %.2f (target <= 1.05)\n", m / t}'
 awk -v m="$(median mindpeek vmhwm_kb)" -v t="$(median text vmhwm_kb)" \
   'BEGIN {printf "peak RSS: mindpeek / text yardstick = %.2f (target <= 1.05)\n", m / t}'
 if [ -n "$other" ]; then
+  awk -v m="$(median other startup_ms)" -v t="$(median bare startup_ms)" \
+    'BEGIN {printf "start-up: other / bare window = %.2f\n", m / t}'
   awk -v m="$(median other startup_ms)" -v t="$(median text startup_ms)" \
     'BEGIN {printf "start-up: other / text yardstick = %.2f\n", m / t}'
   awk -v m="$(median other vmhwm_kb)" -v t="$(median text vmhwm_kb)" \

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "forms/fatal_text.h"
+#include "forms/stderr_lock.h"
 
 #if defined(__EMSCRIPTEN__)
 #include "po/catalogue_lookup.h"
@@ -91,7 +92,15 @@ bool Show(std::string_view text, Stream stream) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
 
+std::recursive_mutex& StderrLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 void DieFilling(const char* what, const char* why, std::initializer_list<Argument> arguments) {
+  // Never into a capture of stderr that another thread holds: the line waits
+  // for stderr to be put back.
+  StderrLock().lock();
   // Nothing here allocates but what gettext may: should that fail, the new
   // handler comes back here, and memory is what ran out.
   static bool dying = false;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "forms/fonts/open_face.h"
 #include "forms/fonts/screen_text.h"
 #include "forms/fonts/usable_face.h"
+#include "forms/stderr_lock.h"
 
 namespace forms::fonts {
 namespace {
@@ -182,7 +184,7 @@ std::vector<FontFile> Monospaced(FcConfig* config, Faces& faces, const char* nam
 // memory while fontconfig works, and comes back after.
 class Complaints {
  public:
-  Complaints() {
+  Complaints() : held_(StderrLock()) {
     // One descriptor more while fontconfig works, the saved stderr: the file
     // in memory is held by stderr itself. fontconfig opens its configuration's
     // files nested, and the program may have few descriptors to spare.
@@ -239,13 +241,16 @@ class Complaints {
 
  private:
   void Restore() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
-    if (capturing_) std::set_new_handler(newHandler_);
-    capturing_ = false;
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+      saved_ = -1;
+      if (capturing_) std::set_new_handler(newHandler_);
+      capturing_ = false;
+    }
+    if (held_.owns_lock()) held_.unlock();
   }
+  std::unique_lock<std::recursive_mutex> held_;
   std::new_handler newHandler_ = nullptr;
   int saved_ = -1;
   bool capturing_ = false;

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "forms/fatal.h"
 #include "forms/sdl/drivers.h"
+#include "forms/stderr_lock.h"
 
 #if MINDPEEK_HAVE_X11
 #include <X11/Xlib.h>
@@ -110,6 +112,7 @@ void ChooseVisual(const xcb_setup_t* setup, int screenNumber, XAnswer& answer) {
 XAnswer AskXServer(const char* display) {
   XAnswer answer;
   // The server's reason, which xcb writes to stderr, is caught in a pipe.
+  const std::lock_guard<std::recursive_mutex> capture(StderrLock());
   int caught[2] = {-1, -1};
   int saved = -1;
   if (fcntl(STDERR_FILENO, F_GETFD) != -1 && pipe2(caught, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -185,14 +188,17 @@ XAnswer AskTheXServerFirst() {
 // SDL falls back to an invisible "offscreen" window when there is no display
 // and would wait forever; only a driver that someone asked for by name may be
 // one without a screen.
-void OpenDisplay() {
-  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+void ChooseDisplay() {
 #if defined(__linux__) || defined(__FreeBSD__)
   if (!ChooseDesktopDrivers()) {
     Die("cannot open the display",
         "neither DISPLAY nor WAYLAND_DISPLAY is set; start it from a desktop session");
   }
 #endif
+}
+
+void OpenDisplay() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
 #if MINDPEEK_HAVE_X11
   // Before SDL opens the display, so that SDL's own handler chains to it; and
   // the broken connection's handler from SDL's first connection on.

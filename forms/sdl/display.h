@@ -6,8 +6,13 @@
 
 namespace forms::sdl {
 
-// Starts SDL's video on the session's display. Without one, or where the X
-// server refuses the trick, ends the program with one line.
+// The environment SDL is to start in (its video drivers, no session bus
+// started for the trick), settled before anything runs beside the back end's
+// thread. Where the session names no display, ends the program with one line.
+void ChooseDisplay();
+
+// Then starts SDL's video on the session's display. Where the X server
+// refuses the trick, or SDL finds no display, ends the program with one line.
 void OpenDisplay();
 
 // Once the window is made: where the X server goes away, the program ends

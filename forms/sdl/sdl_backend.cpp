@@ -4,10 +4,16 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "forms/fatal.h"
 #include "forms/fonts/font_lookup.h"
@@ -17,15 +23,83 @@
 #include "forms/sdl/inputs.h"
 
 namespace forms::sdl {
+namespace {
+
+// The window's face, looked for on a thread of its own while the display is
+// opened: fontconfig's configuration, the match and the face's check take
+// about as long as SDL's start, and neither needs the other. Nothing of it
+// reaches the display, and only Found, on the back end's thread, may end the
+// program.
+class FontSearch {
+ public:
+  FontSearch() {
+    if (!RoomForBoth()) {
+      Search();
+      return;
+    }
+    // The termination signals go to the back end's thread, whose handler
+    // wakes its loop; the search never sees them.
+    sigset_t termination, kept;
+    sigemptyset(&termination);
+    for (const int signal : {SIGTERM, SIGINT, SIGALRM}) sigaddset(&termination, signal);
+    pthread_sigmask(SIG_BLOCK, &termination, &kept);
+    try {
+      thread_ = std::thread([this] { Search(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the search runs here, before the display.
+      Search();
+    }
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+  }
+  ~FontSearch() {
+    if (thread_.joinable()) thread_.join();
+  }
+  FontSearch(const FontSearch&) = delete;
+  FontSearch& operator=(const FontSearch&) = delete;
+
+  // Waits for the search; ends the program where it found no face.
+  fonts::FontFile Found() {
+    if (thread_.joinable()) thread_.join();
+    if (outOfMemory_) DieOutOfMemory();
+    if (!font_) Die("no usable font", Said(why_));
+    return *font_;
+  }
+
+ private:
+  // Out of memory on the search's thread ends the program on the back end's.
+  void Search() {
+    try {
+      font_ = fonts::FindWindowFont(why_);
+    } catch (const std::bad_alloc&) {
+      outOfMemory_ = true;
+    }
+  }
+  // Side by side, fontconfig's files and the display's connections are open
+  // at the same time; under a tight limit of descriptors one of them would
+  // fail for want of the other's, so there the search comes first, alone.
+  static bool RoomForBoth() {
+    constexpr rlim_t kEnough = 64;
+    rlimit limit{};
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
+           (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kEnough);
+  }
+
+  std::optional<fonts::FontFile> font_;
+  std::string why_;
+  bool outOfMemory_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
 
 SdlBackend::SdlBackend(const WindowOptions& options)
     : impl_(std::make_unique<Impl>(scale_, target_)) {
   // First of all: a start that is slow to find a face or a display still
   // ends at once when asked to.
   CatchTermination();
-  std::string why;
-  const std::optional<fonts::FontFile> font = fonts::FindWindowFont(why);
-  if (!font) Die("no usable font", Said(why));
+  // The environment first: nothing may change it while the search reads it.
+  ChooseDisplay();
+  FontSearch search;
 
   OpenDisplay();
   // No pointer grab while a button is down: X already sends the release to
@@ -55,10 +129,11 @@ SdlBackend::SdlBackend(const WindowOptions& options)
   impl_->scale = DesktopScale(impl_->window);
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(impl_->window, &width, &height);
-  impl_->font = font;
+  impl_->font = search.Found();
+  const fonts::FontFile& font = *impl_->font;
   impl_->onWindowSurface = DriverIs("x11");
-  impl_->canvas = impl_->onWindowSurface ? std::make_unique<SdlCanvas>(impl_->window, *font)
-                                         : std::make_unique<SdlCanvas>(width, height, *font);
+  impl_->canvas = impl_->onWindowSurface ? std::make_unique<SdlCanvas>(impl_->window, font)
+                                         : std::make_unique<SdlCanvas>(width, height, font);
   if (DriverIs("wayland")) impl_->output = std::make_unique<DeviceOutput>(impl_->window);
   target_ = &impl_->canvas->Pixels();
 }
