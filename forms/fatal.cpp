@@ -64,9 +64,12 @@ const char* CatalogueFolder(char (&folder)[4096]) {
 // message is needed: the trick itself formats nothing by locale, and reads no
 // locale files while it plays. The texts come as UTF-8 whatever the
 // environment's character set, as the rest of the program writes them.
+// The language is set again at each message: SDL's start on X11 puts the
+// whole locale back as it found it, which may be from before a message was
+// looked up on the face search's thread.
 const char* Lookup(const char* english) {
+  std::setlocale(LC_MESSAGES, "");
   static const bool opened = [] {
-    std::setlocale(LC_MESSAGES, "");
     char folder[4096];
     bindtextdomain(kDomain, CatalogueFolder(folder));
     bind_textdomain_codeset(kDomain, "UTF-8");

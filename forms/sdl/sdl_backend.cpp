@@ -61,6 +61,13 @@ class FontSearch {
   fonts::FontFile Found() {
     if (thread_.joinable()) thread_.join();
     if (outOfMemory_) DieOutOfMemory();
+    // A search that failed beside SDL's start is told from here: its reason
+    // was put into words while SDL could set the language back.
+    if (!font_) {
+      why_.clear();
+      Search();
+      if (outOfMemory_) DieOutOfMemory();
+    }
     if (!font_) Die("no usable font", Said(why_));
     return *font_;
   }
