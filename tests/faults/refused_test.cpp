@@ -50,6 +50,9 @@ struct RefusedCase {
   // Everyone let in (`xhost +`), then access control back on (`xhost -`).
   bool accessControlAgain;
   const char* reason;  // the server's own words
+  // fontconfig complains of its configuration meanwhile: the face is looked
+  // for beside the display's opening, and what it says is caught.
+  bool fontconfigComplains = false;
 };
 
 class Refused : public testing::TestWithParam<RefusedCase> {};
@@ -74,7 +77,13 @@ TEST_P(Refused, EndsWithTheServersReasonInOneLine) {
     WriteAuthority(offered, wrong);
   }
 
-  Program program("env XAUTHORITY=" + offered.string() + " " + LaunchCommand(), server.Name());
+  std::string environment = "XAUTHORITY=" + offered.string();
+  if (c.fontconfigComplains) {
+    const fs::path configuration = dir.Path() / "fonts.conf";
+    Write(configuration, "garbage\x01\n");
+    environment += " FONTCONFIG_FILE=" + configuration.string();
+  }
+  Program program("env " + environment + " " + LaunchCommand(), server.Name());
   const std::optional<int> status = program.WaitExit(1000ms);
   ASSERT_TRUE(status) << "still running after a second; stderr: " << program.Stderr();
   EXPECT_EQ(*status, 1);
@@ -89,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, Refused,
     testing::Values(RefusedCase{"NoCookie", false, false, kNoProtocol},
                     RefusedCase{"WrongCookie", true, false, "Invalid MIT-MAGIC-COOKIE-1 key"},
-                    RefusedCase{"AccessControlBackOn", false, true, kNoProtocol}),
+                    RefusedCase{"AccessControlBackOn", false, true, kNoProtocol},
+                    RefusedCase{"WhileFontconfigComplains", false, false, kNoProtocol, true}),
     testing_support::CaseName());
 
 }  // namespace
