@@ -2,6 +2,8 @@
 // delivered, so every row of the key table is one uninterrupted step.
 #include "app/frm_main.h"
 
+#include <utility>
+
 #include "screens/colours.h"
 #include "screens/intro_screen.h"
 #include "screens/least_size.h"
@@ -45,14 +47,32 @@ class Again final : public forms::Random {
 
 using screens::ScreenState;
 
-FrmMain::FrmMain(forms::Form& form, forms::Random& random,
-                 const std::array<forms::Image, screens::kTeleporters>& pictures)
-    : form_(form), random_(random) {
+std::array<forms::PictureSource, screens::kTeleporters> TeleporterSources(
+    int side, const std::function<forms::Image(int)>& decode) {
+  std::array<forms::PictureSource, screens::kTeleporters> sources;
+  for (int i = 0; i < screens::kTeleporters; ++i) {
+    sources[static_cast<std::size_t>(i)] = {side, side, [decode, i] { return decode(i); }};
+  }
+  return sources;
+}
+
+FrmMain::FrmMain(forms::Form& form, forms::Random& random) : form_(form), random_(random) {
   form_.SetDrawWidth(2);
   form_.SetForeColor(screens::kWhite);
   form_.SetFontSize(forms::Form::kDesignFontSize);
-  for (int i = 0; i < screens::kTeleporters; ++i) {
-    picSq_[static_cast<size_t>(i)] = &form_.AddPicture(pictures[static_cast<size_t>(i)]);
+}
+
+FrmMain::FrmMain(forms::Form& form, forms::Random& random,
+                 const std::array<forms::Image, screens::kTeleporters>& pictures)
+    : FrmMain(form, random) {
+  for (std::size_t i = 0; i < pictures.size(); ++i) picSq_[i] = &form_.AddPicture(pictures[i]);
+}
+
+FrmMain::FrmMain(forms::Form& form, forms::Random& random,
+                 std::array<forms::PictureSource, screens::kTeleporters> pictures)
+    : FrmMain(form, random) {
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    picSq_[i] = &form_.AddPicture(std::move(pictures[i]));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "forms/form.h"
@@ -16,11 +17,20 @@ namespace app {
 
 inline constexpr const char* kCaption = "Mindpeek";
 
+// The three teleporter pictures, `side` pixels square, whose pixels `decode`
+// makes from the picture's index (0 red, 1 green, 2 blue) when asked.
+std::array<forms::PictureSource, screens::kTeleporters> TeleporterSources(
+    int side, const std::function<forms::Image(int)>& decode);
+
 class FrmMain final : public forms::FormEvents {
  public:
   // Attaches the three teleporter pictures, hidden, to `form`.
   FrmMain(forms::Form& form, forms::Random& random,
           const std::array<forms::Image, screens::kTeleporters>& pictures);
+  // The same, the pictures known by their size until the window needs their
+  // pixels (the intro shows none).
+  FrmMain(forms::Form& form, forms::Random& random,
+          std::array<forms::PictureSource, screens::kTeleporters> pictures);
 
   void Load() override;
   void KeyDown(std::int16_t keyCode, int shift) override;
@@ -34,6 +44,8 @@ class FrmMain final : public forms::FormEvents {
   const screens::PictureArray& PicSq() const { return picSq_; }
 
  private:
+  // The form's design properties, before any picture is added.
+  FrmMain(forms::Form& form, forms::Random& random);
   // Clears the window, builds a new table and draws it.
   void NewTable();
 

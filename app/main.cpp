@@ -27,7 +27,10 @@ int Play(int argc, char** argv) {
   const auto desktop = forms::OpenDesktop({.caption = app::kCaption, .icon = &icon});
   forms::Form form(desktop->Window());
   forms::ClockRandom random;
-  app::FrmMain frmMain(form, random, assets::TeleporterPictures());
+  // Decoded once the intro is on the screen: it shows no picture.
+  app::FrmMain frmMain(form, random, app::TeleporterSources(assets::kPictureSide, [](int i) {
+                         return assets::DecodeGif(assets::TeleporterGif(i));
+                       }));
   return desktop->Run(form, frmMain);
 }
 

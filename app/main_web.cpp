@@ -14,13 +14,8 @@ namespace {
 
 // The page shows the pictures from their own image files, which lie beside it;
 // the form needs only their size.
-std::array<forms::Image, screens::kTeleporters> PictureSizes() {
-  std::array<forms::Image, screens::kTeleporters> pictures;
-  for (forms::Image& picture : pictures) {
-    picture.width = assets::kPictureSide;
-    picture.height = assets::kPictureSide;
-  }
-  return pictures;
+forms::Image PictureSize(int) {
+  return {assets::kPictureSide, assets::kPictureSide, {}};
 }
 
 }  // namespace
@@ -34,7 +29,8 @@ int main() {
        .pictureFiles = {"teleporter_red.gif", "teleporter_green.gif", "teleporter_blue.gif"}});
   static forms::Form form(backend);
   static forms::ClockRandom random;
-  static app::FrmMain frmMain(form, random, PictureSizes());
+  static app::FrmMain frmMain(form, random,
+                              app::TeleporterSources(assets::kPictureSide, PictureSize));
   backend.Start(form, frmMain);
   return 0;
 }

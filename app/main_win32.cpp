@@ -1,5 +1,6 @@
 // Start-up on Windows: the Win32 window with the program's icon, the
-// teleporter pictures decoded by Windows from the embedded GIF files, the
+// teleporter pictures decoded by Windows from the embedded GIF files once the
+// first screen is painted, the
 // clock-seeded generator and frmMain, then the message loop until Escape;
 // or the command line's answers.
 #include <array>
@@ -22,18 +23,14 @@
 
 namespace {
 
-std::array<forms::Image, screens::kTeleporters> TeleporterPictures() {
-  std::array<forms::Image, screens::kTeleporters> pictures;
-  for (int i = 0; i < screens::kTeleporters; ++i) {
-    std::string why;
-    std::optional<forms::Image> picture =
-        forms::win32::DecodePicture(assets::TeleporterGif(i), why);
-    if (!picture) {
-      forms::Die("cannot decode a teleporter picture", "Windows Imaging Component: %s", why);
-    }
-    pictures[static_cast<std::size_t>(i)] = std::move(*picture);
+forms::Image TeleporterPicture(int index) {
+  std::string why;
+  std::optional<forms::Image> picture =
+      forms::win32::DecodePicture(assets::TeleporterGif(index), why);
+  if (!picture) {
+    forms::Die("cannot decode a teleporter picture", "Windows Imaging Component: %s", why);
   }
-  return pictures;
+  return std::move(*picture);
 }
 
 }  // namespace
@@ -48,6 +45,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       {.caption = app::kCaption, .iconResource = MINDPEEK_ICON_GROUP});
   forms::Form form(backend);
   forms::ClockRandom random;
-  app::FrmMain frmMain(form, random, TeleporterPictures());
+  // Decoded once the intro is on the screen, which shows no picture: Windows'
+  // image decoder brings five more DLLs, which the first paint need not wait for.
+  app::FrmMain frmMain(form, random,
+                       app::TeleporterSources(assets::kPictureSide, TeleporterPicture));
   return backend.Run(form, frmMain);
 }

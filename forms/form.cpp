@@ -15,8 +15,8 @@ int Pixel(double v) {
 
 }  // namespace
 
-PictureBox::PictureBox(Backend& backend, int id, const Image& image)
-    : backend_(&backend), id_(id), width_(image.width), height_(image.height) {}
+PictureBox::PictureBox(Form& form, Backend& backend, int id, int width, int height)
+    : form_(&form), backend_(&backend), id_(id), width_(width), height_(height) {}
 
 void PictureBox::SetLeft(double left) {
   left_ = left;
@@ -38,6 +38,8 @@ bool PictureBox::Contains(double x, double y) const {
 }
 
 void PictureBox::Sync() {
+  // The back end places only pictures whose pixels it has.
+  form_->HandPictures();
   backend_->PlacePicture(id_, Pixel(left_), Pixel(top_), visible_);
 }
 
@@ -107,10 +109,28 @@ void Form::Line(double x1, double y1, double x2, double y2, LineOption option) {
 }
 
 PictureBox& Form::AddPicture(const Image& image) {
+  const bool inTurn = handed_ == waiting_.size();
+  PictureBox& picture = AddPicture({image.width, image.height, [image] { return image; }});
+  if (inTurn) HandPictures();
+  return picture;
+}
+
+PictureBox& Form::AddPicture(PictureSource source) {
   const int id = static_cast<int>(pictures_.size());
-  backend_.AddPicture(image);
-  pictures_.push_back(std::unique_ptr<PictureBox>(new PictureBox(backend_, id, image)));
+  waiting_.push_back(std::move(source.pixels));
+  pictures_.push_back(std::unique_ptr<PictureBox>(
+      new PictureBox(*this, backend_, id, source.width, source.height)));
   return *pictures_.back();
+}
+
+void Form::HandPictures() {
+  while (handed_ < waiting_.size()) {
+    // Taken out first: the pixels' maker and what it holds go once used.
+    const std::function<Image()> pixels = std::move(waiting_[handed_]);
+    waiting_[handed_] = nullptr;
+    ++handed_;
+    backend_.AddPicture(pixels());
+  }
 }
 
 int Form::PictureAt(double x, double y) const {

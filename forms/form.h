@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,14 @@ class FormEvents {
 
 class Form;
 
+// A picture known at once by its size, its pixels made only when the window
+// needs them: decoding them is work the first screen does not need.
+struct PictureSource {
+  int width = 0;
+  int height = 0;
+  std::function<Image()> pixels;
+};
+
 class PictureBox {
  public:
   double Left() const { return left_; }
@@ -103,9 +112,10 @@ class PictureBox {
 
  private:
   friend class Form;
-  PictureBox(Backend& backend, int id, const Image& image);
+  PictureBox(Form& form, Backend& backend, int id, int width, int height);
   void Sync();
 
+  Form* form_;
   Backend* backend_;
   int id_;
   double left_ = 0;
@@ -154,8 +164,18 @@ class Form {
   void Line(double x1, double y1, double x2, double y2, LineOption option = LineOption::kLine);
 
   // Picture controls, in the order added; their index is the click's index.
+  // Pixels at hand go to the back end at once, unless a picture added before
+  // still waits for its own.
   PictureBox& AddPicture(const Image& image);
+  // The pixels are asked for by HandPictures, or when the picture is first
+  // placed, whichever comes first.
+  PictureBox& AddPicture(PictureSource source);
   int PictureCount() const { return static_cast<int>(pictures_.size()); }
+  // Makes the pixels of every picture still waiting and hands them to the
+  // back end, in the order added. A back end calls it once its first screen
+  // is shown and before it delivers the first input, so that the start does
+  // not wait for the pictures and no handler does either.
+  void HandPictures();
 
   // Ends the program: once called, no handler runs again.
   void End() { ended_ = true; }
@@ -184,6 +204,10 @@ class Form {
 
   Backend& backend_;
   std::vector<std::unique_ptr<PictureBox>> pictures_;
+  // The pixels of the pictures not yet handed to the back end, which has the
+  // first `handed_` of them.
+  std::vector<std::function<Image()>> waiting_;
+  std::size_t handed_ = 0;
   double currentX_ = 0;
   double currentY_ = 0;
   Color foreColor_ = RGB(255, 255, 255);

@@ -27,8 +27,12 @@ int SdlBackend::Run(Form& form, FormEvents& events) {
       impl_->Present();
       present = false;
     }
-    // Once the first screen is on its way.
-    if (!inputs) inputs = std::make_unique<Inputs>(impl_->window);
+    // Once the first screen is on its way: the pictures' pixels, which no
+    // screen before the first input shows, and the inputs.
+    if (!inputs) {
+      form.HandPictures();
+      inputs = std::make_unique<Inputs>(impl_->window);
+    }
     const Inputs::Input input = inputs->Next();
     switch (input.kind) {
       case Inputs::Kind::kQuit:

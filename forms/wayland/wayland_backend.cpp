@@ -692,6 +692,9 @@ int WaylandBackend::Run(Form& form, FormEvents& events) {
   // A form that never showed its window is shown now, as it ends.
   if (!self.shown) Show();
   self.Present();
+  // The first screen is on its way: now the pictures' pixels, which no
+  // screen before the first input shows.
+  form.HandPictures();
   // Events come in surface coordinates; the canvas has device pixels, of
   // which the screens' logical pixels are s.
   const auto logicalX = [&](double x) {

@@ -492,6 +492,8 @@ void WebBackend::EnlargePicture(int id) {
 void WebBackend::Start(Form& form, FormEvents& events) {
   form_ = &form;
   events_ = &events;
+  // The page fetches the pictures' own files while it waits for the face.
+  form.HandPictures();
   mindpeek_await_face(this);
 }
 

@@ -388,6 +388,9 @@ int Win32Backend::Run(Form& form, FormEvents& events) {
   impl_->events = &events;
   form.RaiseLoad(events);
   impl_->PresentIfChanged();
+  // The first screen is painted: now the pictures' pixels, which no screen
+  // before the first input shows.
+  form.HandPictures();
   MSG message;
   while (!form.Ended() && !impl_->closed) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
