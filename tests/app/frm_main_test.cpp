@@ -312,4 +312,41 @@ TEST_F(FrmMainTest, TheLeastSizeIsTheScreensOwnAndLeavesTheIntroAsItWouldBe) {
   EXPECT_EQ(backend.Ops().front().points, 8.25) << "the intro's credit no longer at 8.25 points";
 }
 
+// Pictures known by their size: the intro and its redrawing need none of their
+// pixels, the first table asks for each once, and every screen is drawn as
+// with the pixels at hand from the start.
+TEST(FrmMain, PicturesKnownByTheirSizeAreDecodedOnlyForTheFirstTable) {
+  Rig atHand;
+  forms::RecordingBackend backend(1280, 800);
+  forms::Form form(backend);
+  testing_support::CountingRandom random(7);
+  std::vector<int> made;
+  app::FrmMain frmMain(form, random,
+                       app::TeleporterSources(assets::kPictureSide, [&made](int index) {
+                         made.push_back(index);
+                         return Pictures()[static_cast<std::size_t>(index)];
+                       }));
+  const auto both = [&](const auto& step) {
+    step(atHand.form, atHand.frmMain);
+    step(form, frmMain);
+    const auto described = [](const std::vector<Op>& ops) {
+      std::vector<std::string> all;
+      for (const Op& op : ops) all.push_back(forms::Describe(op));
+      return all;
+    };
+    EXPECT_EQ(described(backend.Ops()), described(atHand.backend.Ops()));
+  };
+  both([](forms::Form& f, app::FrmMain& m) { f.RaiseLoad(m); });
+  both([](forms::Form& f, app::FrmMain& m) { f.RaiseResize(m); });
+  EXPECT_TRUE(made.empty());
+  both([](forms::Form& f, app::FrmMain& m) { f.RaiseKeyDown(m, forms::kKeyReturn, 0); });
+  EXPECT_EQ(made, (std::vector<int>{0, 1, 2}));
+  for (const forms::PictureBox* picture : frmMain.PicSq()) {
+    EXPECT_EQ(picture->Width(), assets::kPictureSide);
+    EXPECT_EQ(picture->Height(), assets::kPictureSide);
+  }
+  both([](forms::Form& f, app::FrmMain& m) { f.RaiseKeyDown(m, forms::kKeyReturn, 0); });
+  EXPECT_EQ(made.size(), 3u);
+}
+
 }  // namespace

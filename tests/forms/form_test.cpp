@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "forms/face.h"
@@ -313,3 +315,92 @@ TEST(ClockRandom, ValuesLieInTheUnitIntervalAndSeedsDiffer) {
 }
 
 }  // namespace
+
+// The pictures' pixels and their placements as the back end is told them.
+class PictureLog final : public forms::Backend {
+ public:
+  double ClientWidth() const override { return 800; }
+  double ClientHeight() const override { return 600; }
+  void Show() override {}
+  void Clear(forms::Color) override {}
+  forms::TextExtent MeasureText(std::string_view, double) override { return {}; }
+  void DrawText(int, int, std::string_view, double, forms::Color) override {}
+  void FillRect(int, int, int, int, forms::Color) override {}
+  void AddPicture(const forms::Image& image) override {
+    log.push_back("add " + std::to_string(added++) + " " + std::to_string(image.width) + "x" +
+                  std::to_string(image.height) + " " + std::to_string(image.argb.at(0)));
+  }
+  void PlacePicture(int id, int, int, bool) override {
+    log.push_back("place " + std::to_string(id));
+  }
+  std::vector<std::string> log;
+  int added = 0;
+};
+
+// Pictures added by their size have their pixels made only once the back end
+// asks for them (after its first screen) or a picture is first placed; the
+// back end gets every picture's pixels once, in the order they were added,
+// and never a placement of a picture it has no pixels for.
+TEST(FormPictures, PixelsAreMadeWhenHandedOrFirstPlacedAndReachTheBackEndInOrder) {
+  // Steps: 's' adds a picture by its size (10 x 20), 'i' one with its pixels
+  // (4 x 4), 'h' hands the waiting pixels, '0'..'9' places that picture.
+  struct Case {
+    const char* steps;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"ss", {}},
+      {"ssh", {"make 0", "add 0 10x20 0", "make 1", "add 1 10x20 1"}},
+      {"sshh", {"make 0", "add 0 10x20 0", "make 1", "add 1 10x20 1"}},
+      {"ss1", {"make 0", "add 0 10x20 0", "make 1", "add 1 10x20 1", "place 1"}},
+      {"sh0s", {"make 0", "add 0 10x20 0", "place 0"}},
+      {"sh0sh", {"make 0", "add 0 10x20 0", "place 0", "make 1", "add 1 10x20 1"}},
+      {"is", {"add 0 4x4 7"}},
+      {"ish", {"add 0 4x4 7", "make 1", "add 1 10x20 1"}},
+      {"si", {}},
+      {"sih", {"make 0", "add 0 10x20 0", "add 1 4x4 7"}},
+      {"sis", {}},
+      {"sis2", {"make 0", "add 0 10x20 0", "add 1 4x4 7", "make 2", "add 2 10x20 2", "place 2"}},
+      {"ii0", {"add 0 4x4 7", "add 1 4x4 7", "place 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    PictureLog backend;
+    forms::Form form(backend);
+    std::vector<forms::PictureBox*> boxes;
+    for (const char* step = c.steps; *step; ++step) {
+      if (*step == 's') {
+        const int id = form.PictureCount();
+        boxes.push_back(&form.AddPicture(forms::PictureSource{
+            10, 20, [&backend, id] {
+              backend.log.push_back("make " + std::to_string(id));
+              return forms::Image{10, 20, std::vector<std::uint32_t>(200, std::uint32_t(id))};
+            }}));
+      } else if (*step == 'i') {
+        boxes.push_back(&form.AddPicture({4, 4, std::vector<std::uint32_t>(16, 7)}));
+      } else if (*step == 'h') {
+        form.HandPictures();
+      } else {
+        boxes.at(static_cast<std::size_t>(*step - '0'))->SetLeft(1);
+      }
+    }
+    EXPECT_EQ(backend.log, c.log);
+  }
+}
+
+// Before its pixels exist a picture already has its size: what the screens
+// lay out and where a click lands.
+TEST(FormPictures, APictureAddedByItsSizeIsThatSizeBeforeItsPixelsExist) {
+  PictureLog backend;
+  forms::Form form(backend);
+  bool made = false;
+  const forms::PictureBox& box = form.AddPicture({126, 63, [&made] {
+                                                    made = true;
+                                                    return Square(1);
+                                                  }});
+  EXPECT_EQ(box.Width(), 126);
+  EXPECT_EQ(box.Height(), 63);
+  EXPECT_TRUE(box.Contains(125.5, 62.5));
+  EXPECT_FALSE(box.Contains(126, 0));
+  EXPECT_FALSE(made);
+}
