@@ -23,7 +23,7 @@ std::vector<Area> SurfaceBook::Clear(std::uint32_t pixel) {
     return {Area{0, 0, width_, height_}};
   }
   // Everywhere else the surface holds this colour since the last clear.
-  std::vector<Area> areas = drawn_.Tight(kMostAreas);
+  std::vector<Area> areas = drawn_.Covering(kMostAreas);
   changed_.Add(drawn_);
   drawn_.SetAll(false);
   return areas;
@@ -60,14 +60,14 @@ bool SurfaceBook::PlacePicture(int id, int left, int top, bool visible) {
 }
 
 std::vector<Area> SurfaceBook::TakeChanged() {
-  std::vector<Area> areas = changed_.Tight(kMostAreas);
+  std::vector<Area> areas = changed_.Covering(kMostAreas);
   changed_.SetAll(false);
   return areas;
 }
 
 Area SurfaceBook::TakeChangedSpan() {
   Area span;
-  for (const Area& area : changed_.Tight(kMostAreas)) {
+  for (const Area& area : changed_.Exact(true)) {
     if (span.Empty()) {
       span = area;
       continue;

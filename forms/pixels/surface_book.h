@@ -1,8 +1,7 @@
 // The book a canvas keeps of its surface, whatever draws on it (the pixel
 // canvas, GDI): which squares hold anything but the clear colour, which
 // changed since the window last showed them, the clear colour, and where the
-// pictures lie. A clear then fills, and a present sends, only what was drawn
-// in those squares.
+// pictures lie. A clear then fills, and a present sends, only those squares.
 #pragma once
 
 #include <cstddef>
@@ -69,7 +68,7 @@ class SurfaceBook {
   // empty where nothing did.
   Area TakeChangedSpan();
   // What TakeChanged would give, with nothing taken.
-  std::vector<Area> Changed() const { return changed_.Tight(kMostAreas); }
+  std::vector<Area> Changed() const { return changed_.Covering(kMostAreas); }
   void ChangesShown() { changed_.SetAll(false); }
 
   // Something happened that the window has not shown yet.

@@ -1,8 +1,7 @@
 // The book a canvas keeps of its surface, which the pixel canvas and the GDI
 // canvas both follow: a clear fills only what was drawn since the last one
 // (all of it when the colour changes), what changed is what a present sends,
-// and a picture's move changes where it was and where it is. Both are kept to
-// the pixels drawn in each square, not the whole squares.
+// and a picture's move changes where it was and where it is.
 #include "forms/pixels/surface_book.h"
 
 #include <gtest/gtest.h>
@@ -37,22 +36,12 @@ TEST(SurfaceBookTest, AClearFillsWhatWasDrawnAndAClearOfAnotherColourFillsAll) {
   };
   const Case cases[] = {
       {"nothing drawn", {}, kBlack, {}},
-      {"one pixel: that pixel", {{40, 40, 1, 1}}, kBlack, {{40, 40, 1, 1}}},
-      {"two squares side by side: one rectangle", {{10, 10, 50, 5}}, kBlack, {{10, 10, 50, 5}}},
-      {"cut at the surface's edge", {{190, 90, 30, 30}}, kBlack, {{190, 90, 10, 10}}},
-      {"two marks in one square: the box that holds both",
-       {{2, 3, 1, 1}, {20, 9, 4, 2}},
+      {"one pixel: its square", {{40, 40, 1, 1}}, kBlack, {{32, 32, kSide, kSide}}},
+      {"two squares side by side: one rectangle",
+       {{10, 10, 50, 5}},
        kBlack,
-       {{2, 3, 22, 8}}},
-      {"a line down across squares: one rectangle", {{40, 5, 1, 90}}, kBlack, {{40, 5, 1, 90}}},
-      {"a line along a row of squares and a dot in the next row: two",
-       {{0, 31, 200, 1}, {5, 32, 1, 1}},
-       kBlack,
-       {{0, 31, 200, 1}, {5, 32, 1, 1}}},
-      {"marks in squares apart: one each",
-       {{1, 1, 2, 2}, {100, 1, 2, 2}},
-       kBlack,
-       {{1, 1, 2, 2}, {100, 1, 2, 2}}},
+       {{0, 0, 2 * kSide, kSide}}},
+      {"cut at the surface's edge", {{190, 90, 30, 30}}, kBlack, {{160, 64, 40, 36}}},
       {"nothing drawn, another colour", {}, kGrey, {{0, 0, 200, 100}}},
       {"drawn, another colour", {{40, 40, 1, 1}}, kGrey, {{0, 0, 200, 100}}},
   };
@@ -72,11 +61,11 @@ TEST(SurfaceBookTest, WhatChangedIsWhatWasDrawnOrClearedSinceItWasShown) {
   EXPECT_EQ(book.TakeChanged(), std::vector<Area>{});
   book.Drawn(Area{40, 40, 1, 1});
   EXPECT_TRUE(book.TakeDirty());
-  EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{40, 40, 1, 1}}));
+  EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{32, 32, kSide, kSide}}));
   EXPECT_EQ(book.TakeChanged(), std::vector<Area>{}) << "taken once";
   // The clear changes what it fills.
   book.Clear(kBlack);
-  EXPECT_EQ(book.TakeChangedSpan(), (Area{40, 40, 1, 1}));
+  EXPECT_EQ(book.TakeChangedSpan(), (Area{32, 32, kSide, kSide}));
   // Nothing known: all of it is filled by the next clear, and shown again.
   book.Unknown();
   EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{0, 0, 200, 100}}));
@@ -90,13 +79,13 @@ TEST(SurfaceBookTest, APictureChangesWhereItWasAndWhereItIsWhileVisible) {
   EXPECT_TRUE(book.PlacePicture(id, 100, 10, false));
   EXPECT_EQ(book.TakeChanged(), std::vector<Area>{}) << "hidden, it changes nothing";
   EXPECT_TRUE(book.PlacePicture(id, 100, 10, true));
-  EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{100, 10, 10, 10}}));
+  EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{96, 0, kSide, kSide}}));
   book.TakeDirty();
   EXPECT_FALSE(book.PlacePicture(id, 100, 10, true)) << "where it lies already";
   EXPECT_FALSE(book.TakeDirty());
   EXPECT_EQ(book.TakeChanged(), std::vector<Area>{});
   EXPECT_TRUE(book.PlacePicture(id, 10, 70, true));
-  EXPECT_EQ(book.TakeChangedSpan(), (Area{10, 10, 100, 70})) << "from the old place to the new";
+  EXPECT_EQ(book.TakeChangedSpan(), (Area{0, 0, 128, 96})) << "from the old square to the new";
   EXPECT_EQ(book.Pictures().at(0).place, (Area{10, 70, 10, 10}));
   EXPECT_TRUE(book.Pictures().at(0).visible);
 }

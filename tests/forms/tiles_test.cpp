@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -132,57 +131,6 @@ TEST(TilesTest, TheRectanglesCoverWhatTheyMustAndNothingTwice) {
       EXPECT_LE(covering.size(), std::max(kMost, rows)) << where;
       if (tiles.Exact(true).size() <= kMost) {
         EXPECT_EQ(covering, tiles.Exact(true)) << where;
-      }
-    }
-  }
-}
-
-// Random markings, the same on every run: the tight rectangles hold every
-// marked pixel once, stay inside the marked squares (but for one a row of
-// squares, where there are too many), and a single mark is
-// given back as it was marked.
-TEST(TilesTest, TheTightRectanglesHoldWhatWasMarkedOnceAndStayInItsSquares) {
-  std::mt19937 random(29);
-  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  constexpr std::size_t kMost = 6;
-  const struct {
-    int width, height;
-  } sizes[] = {{1, 1}, {31, 33}, {64, 64}, {100, 70}, {333, 250}, {97, 400}};
-  for (const auto& size : sizes) {
-    for (int round = 0; round < 60; ++round) {
-      const std::string where = std::to_string(size.width) + " x " + std::to_string(size.height) +
-                                ", round " + std::to_string(round);
-      Tiles tiles, other;
-      tiles.Reset(size.width, size.height, false);
-      other.Reset(size.width, size.height, false);
-      const Area all{0, 0, size.width, size.height};
-      std::vector<Area> marks;
-      const int count = below(12);
-      for (int m = 0; m < count; ++m) {
-        const Area mark{below(size.width + 40) - 20, below(size.height + 40) - 20, below(70),
-                        below(70)};
-        (m % 3 ? tiles : other).Mark(mark);
-        if (!Intersection(mark, all).Empty()) marks.push_back(Intersection(mark, all));
-      }
-      tiles.Add(other);
-
-      const std::vector<int> marked = Coverage(marks, size.width, size.height);
-      const std::vector<int> squares = Coverage(tiles.Exact(true), size.width, size.height);
-      const std::vector<Area> tight = tiles.Tight(kMost);
-      const std::vector<int> covered = Coverage(tight, size.width, size.height);
-      // With no bound on their number, none joins squares across a gap.
-      const std::vector<int> unbound =
-          Coverage(tiles.Tight(std::numeric_limits<std::size_t>::max()), size.width, size.height);
-      for (size_t i = 0; i < marked.size(); ++i) {
-        ASSERT_LE(covered[i], 1) << where << ", pixel " << i << " covered twice";
-        ASSERT_GE(covered[i], marked[i] > 0 ? 1 : 0) << where << ", pixel " << i << " left out";
-        ASSERT_GE(unbound[i], marked[i] > 0 ? 1 : 0) << where << ", pixel " << i << " left out";
-        ASSERT_LE(unbound[i], squares[i]) << where << ", pixel " << i << " outside the squares";
-      }
-      const size_t rows = static_cast<size_t>((size.height + kSide - 1) / kSide);
-      EXPECT_LE(tight.size(), std::max(kMost, rows)) << where;
-      if (marks.size() == 1) {
-        EXPECT_EQ(tight, marks) << where;
       }
     }
   }
