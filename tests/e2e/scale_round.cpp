@@ -61,7 +61,10 @@ class ScaledScreen {
         << what << ": ink from x " << ink.x << " to " << ink.Right();
     EXPECT_LE(std::abs(ink.y - (Device(y) + text.ink.area.y)), s_)
         << what << ": ink from y " << ink.y << " to " << ink.Bottom();
-    EXPECT_LE(std::abs(ink.w - text.ink.area.w), s_) << what << ": not as wide as its text";
+    // The reveal's huge letter may come out a pixel wider or narrower again
+    // where another rasteriser draws it (the Windows program's is GDI's).
+    const int wide = std::max(s_, text.ink.area.w / 64);
+    EXPECT_LE(std::abs(ink.w - text.ink.area.w), wide) << what << ": not as wide as its text";
   }
 
   // A line centred across the screen at logical height y.
