@@ -215,10 +215,4 @@ void OpenDisplay() {
   }
 }
 
-void WatchDisplay() {
-#if MINDPEEK_HAVE_X11
-  if (DriverIs("x11")) XSetIOErrorHandler(DisplayLost);
-#endif
-}
-
 }  // namespace forms::sdl

@@ -15,8 +15,4 @@ void ChooseDisplay();
 // refuses the trick, or SDL finds no display, ends the program with one line.
 void OpenDisplay();
 
-// Once the window is made: where the X server goes away, the program ends
-// with its own line instead of Xlib's.
-void WatchDisplay();
-
 }  // namespace forms::sdl

@@ -117,7 +117,6 @@ SdlBackend::SdlBackend(const WindowOptions& options)
   impl_->window = impl_->desktop.window;
   if (!impl_->window)
     Die("cannot create the window", "%s failed: %s", "SDL_CreateWindow", SDL_GetError());
-  WatchDisplay();
   if (options.icon) {
     SDL_Surface* icon = SurfaceFromImage(*options.icon);
     SDL_SetWindowIcon(impl_->window, icon);
