@@ -10,8 +10,8 @@ import { inEachEngine } from './browser.mjs';
 import { ENGLISH, LANGUAGES } from './languages.mjs';
 import { bounds, inkRows, lattice, readTable, same } from './screen.mjs';
 import {
-  H, SIDE, W, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture, faceOf,
-  firstScreen, half, measure, notBlack, open, readReveal, rounded, viewport,
+  H, SIDE, W, cellSide, centre, checkIntro, checkLattice, checkPictureFiles, checkPictures, checkTrick, clickPicture,
+  faceOf, firstScreen, half, latticeLines, notBlack, open, readReveal, viewport,
 } from './trick.mjs';
 
 // After Escape in a window the page may not close: the program is gone, one
@@ -165,13 +165,10 @@ inEachEngine((run) => {
         const image = await tab.screenshot();
         assert.deepEqual([image.width, image.height], [2 * W, 2 * H]);
         const face = await faceOf(tab);
-        const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
-        const cell = rounded(a + digits + 16);
+        const line = (at) => ({ start: 2 * (at - 1), end: 2 * (at + 1) });
         const { columns } = lattice(image);
-        assert.deepEqual(columns, [...Array(11).keys()].map((i) => {
-          const at = half(W - 10 * cell) + i * cell;
-          return { start: 2 * (at - 1), end: 2 * (at + 1) };
-        }), 'the columns, in device pixels of ratio 2');
+        assert.deepEqual(columns, latticeLines(W, cellSide(face), line),
+          'the columns, in device pixels of ratio 2');
         const left = bounds(image, notBlack, { left: 0, top: 400, right: columns[0].start - 4, bottom: image.height });
         assert.deepEqual([left.right - left.left, left.bottom - left.top], [2 * SIDE, 2 * SIDE], 'the left picture');
         assert.deepEqual(tab.errors, []);
@@ -220,12 +217,11 @@ inEachEngine((run) => {
       const image = await tab.screenshot();
       assert.deepEqual([image.width, image.height], [2 * W, 2 * H]);
       const face = await faceOf(tab);
-      const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
-      const cell = rounded(a + digits + 16);
+      const cell = cellSide(face);
       const line = (at) => ({ start: 2 * (at - 1), end: 2 * (at + 1) });
       const { columns, rows } = lattice(image);
-      assert.deepEqual(columns, [...Array(11).keys()].map((i) => line(half(W - 10 * cell) + i * cell)), 'the columns');
-      assert.deepEqual(rows, [...Array(11).keys()].map((i) => line(half(H - 10 * cell) + i * cell)), 'the rows');
+      assert.deepEqual(columns, latticeLines(W, cell, line), 'the columns');
+      assert.deepEqual(rows, latticeLines(H, cell, line), 'the rows');
       const table = await readTable(tab, image, face, 2);
       // The pictures where ratio 1 has them, doubled, each of their pixels a
       // square of 2 x 2.
@@ -280,8 +276,7 @@ inEachEngine((run) => {
       assert.equal(rows.length, 11, 'eleven rows');
       const grid = { left: columns[0].start, right: columns[10].end, top: rows[0].start, bottom: rows[10].end };
       const face = await faceOf(tab);
-      const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
-      const side = 10 * rounded(a + digits + 16) + 2;
+      const side = 10 * cellSide(face) + 2;
       const across = grid.right - grid.left;
       assert.ok(across < 2 * side && across >= side, `the table ${across} device pixels wide: between scale 1 and 2`);
       // Above the table, the five instructions, each whole on the page.
@@ -326,13 +321,12 @@ inEachEngine((run) => {
       const image = await tab.screenshot();
       assert.deepEqual([image.width, image.height], [R * W, R * H]);
       const face = await faceOf(tab);
-      const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
-      const cell = rounded(a + digits + 16);
+      const cell = cellSide(face);
       const nearest = (v) => Math.floor(v + 0.5);
       const line = (at) => ({ start: nearest((at - 1) * R), end: nearest((at - 1) * R) + nearest(2 * R) });
       const { columns, rows } = lattice(image);
-      assert.deepEqual(columns, [...Array(11).keys()].map((i) => line(half(W - 10 * cell) + i * cell)), 'the columns');
-      assert.deepEqual(rows, [...Array(11).keys()].map((i) => line(half(H - 10 * cell) + i * cell)), 'the rows');
+      assert.deepEqual(columns, latticeLines(W, cell, line), 'the columns');
+      assert.deepEqual(rows, latticeLines(H, cell, line), 'the rows');
       const left = bounds(image, notBlack, { left: 0, top: 200, right: columns[0].start - 2, bottom: image.height });
       assert.deepEqual([left.left, left.top, left.right - left.left, left.bottom - left.top],
                        [nearest(16 * R), nearest(half(H - SIDE) * R), nearest(SIDE * R), nearest(SIDE * R)], 'the left picture');

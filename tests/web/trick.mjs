@@ -116,17 +116,27 @@ export async function checkIntro(tab, image, face) {
   assert.ok(brightest === 32 || brightest === 31, `credit line in dim grey, its brightest ${brightest}`);
 }
 
-// The table's lattice where the program's grid puts it: cells as wide as
-// "A" and "00" and 16 pixels, the whole centred, each line 2 pixels wide.
-export async function checkLattice(image, face) {
-  const W = image.width, H = image.height;
+// The side of the table's cells in logical pixels: as wide as "A" and "00"
+// and 16 pixels.
+export function cellSide(face) {
   const { widths: [a, digits] } = measure(face, 14, ['A', '00']);
-  const cell = rounded(a + digits + 16);
-  const gridLeft = half(W - 10 * cell), gridTop = half(H - 10 * cell);
+  return rounded(a + digits + 16);
+}
+
+// The lattice's eleven lines across a screen `length` logical pixels long,
+// the grid centred on it, each drawn by `line` from its logical middle.
+export function latticeLines(length, cell, line) {
+  return [...Array(11).keys()].map((i) => line(half(length - 10 * cell) + i * cell));
+}
+
+// The table's lattice where the program's grid puts it, each line 2 pixels
+// wide.
+export async function checkLattice(image, face) {
+  const cell = cellSide(face);
   const line = (at) => ({ start: at - 1, end: at + 1 });
   const { columns, rows } = lattice(image);
-  assert.deepEqual(columns, [...Array(11).keys()].map((i) => line(gridLeft + i * cell)), 'the columns');
-  assert.deepEqual(rows, [...Array(11).keys()].map((i) => line(gridTop + i * cell)), 'the rows');
+  assert.deepEqual(columns, latticeLines(image.width, cell, line), 'the columns');
+  assert.deepEqual(rows, latticeLines(image.height, cell, line), 'the rows');
 }
 
 // The three pictures: where the table screen puts them, whole 126 x 126
