@@ -15,6 +15,11 @@ bool ChooseDesktopDrivers() {
   if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   }
+  // The trick reads keys and clicks, never typed text, yet Xlib's input
+  // method reads the locale's whole table of compose sequences as SDL starts
+  // (thousands of lines, a character at a time: a third of a bare window's
+  // start). An empty table leaves every key press as it is.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   // A borderless window needs no decorations, and libdecor's search for its
   // plugins prints lines of its own where it finds none.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");

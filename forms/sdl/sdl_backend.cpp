@@ -135,9 +135,18 @@ SdlBackend::SdlBackend(const WindowOptions& options)
   impl_->scale = DesktopScale(impl_->window);
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(impl_->window, &width, &height);
+  impl_->onWindowSurface = DriverIs("x11");
+  // SDL makes the window's shared memory when first asked for its surface,
+  // and the first write into each of its pages costs more than all the rest
+  // of the canvas's making: asked for and written here, while the face may
+  // still be looked for, the memory is ready when the canvas takes it.
+  if (impl_->onWindowSurface) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(impl_->window)) {
+      SDL_FillRect(surface, nullptr, 0);
+    }
+  }
   impl_->font = search.Found();
   const fonts::FontFile& font = *impl_->font;
-  impl_->onWindowSurface = DriverIs("x11");
   impl_->canvas = impl_->onWindowSurface ? std::make_unique<SdlCanvas>(impl_->window, font)
                                          : std::make_unique<SdlCanvas>(width, height, font);
   if (DriverIs("wayland")) impl_->output = std::make_unique<DeviceOutput>(impl_->window);
