@@ -12,8 +12,9 @@
 namespace forms::sdl {
 
 // Before SDL_Init (Linux and the BSDs): no libdecor, no session bus started
-// for the trick, no table of compose sequences read, and unless SDL_VIDEODRIVER chooses, only x11,
-// where the session names an X server. False when nothing is chosen and the session names none.
+// for the trick, no table of compose sequences read, and unless
+// SDL_VIDEODRIVER chooses, only x11, where the session names an X server.
+// False when nothing is chosen and the session names none.
 bool ChooseDesktopDrivers();
 
 // The drivers SDL will try, in order; empty where nothing chose them (SDL
