@@ -7,7 +7,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <optional>
@@ -97,6 +99,16 @@ class FontSearch {
   std::thread thread_;
 };
 
+// Reads a byte of every page of `surface`'s pixels.
+void TouchPages(const SDL_Surface& surface) {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0 || !surface.pixels) return;
+  const auto* bytes = static_cast<const volatile unsigned char*>(surface.pixels);
+  const std::size_t size =
+      static_cast<std::size_t>(surface.h) * static_cast<std::size_t>(surface.pitch);
+  for (std::size_t at = 0; at < size; at += static_cast<std::size_t>(page)) (void)bytes[at];
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(const WindowOptions& options)
@@ -137,13 +149,12 @@ SdlBackend::SdlBackend(const WindowOptions& options)
   SDL_GetWindowSizeInPixels(impl_->window, &width, &height);
   impl_->onWindowSurface = DriverIs("x11");
   // SDL makes the window's shared memory when first asked for its surface,
-  // and the first write into each of its pages costs more than all the rest
-  // of the canvas's making: asked for and written here, while the face may
-  // still be looked for, the memory is ready when the canvas takes it.
+  // and the system's first handing out of each of its pages costs more than
+  // all the rest of the canvas's making: asked for here, and a byte of each
+  // page read, while the face may still be looked for, the memory is ready
+  // when the canvas takes it.
   if (impl_->onWindowSurface) {
-    if (SDL_Surface* surface = SDL_GetWindowSurface(impl_->window)) {
-      SDL_FillRect(surface, nullptr, 0);
-    }
+    if (const SDL_Surface* surface = SDL_GetWindowSurface(impl_->window)) TouchPages(*surface);
   }
   impl_->font = search.Found();
   const fonts::FontFile& font = *impl_->font;
