@@ -10,6 +10,19 @@
 
 namespace forms {
 
+// What one more rectangle costs a clear or a present, against what a pixel in
+// it costs: every rectangle is a request to the display server, which then
+// copies it row by row.
+struct RectangleCost {
+  int request = 0;  // pixels that one more rectangle costs as much as
+  int row = 0;      // pixels that one more row of a rectangle costs as much as
+};
+
+// Rectangles that cover every pixel of `marks` (each inside the surface,
+// overlapping or not) and do not overlap one another. Gaps between marks are
+// covered too where that costs less, by `cost`, than one more rectangle.
+std::vector<Area> Gather(std::vector<Area> marks, RectangleCost cost);
+
 class Tiles {
  public:
   // Side of the squares in pixels: small enough that a line of text marks
