@@ -192,8 +192,8 @@ void PixelCanvas::DrawText(int x, int y, std::string_view utf8, double points, C
   const Area box{x + ink.left, y + ink.top, ink.width, ink.height};
   const Area inside = Intersection(box, All(rows_));
   if (inside.Empty()) return;
-  Uncover(inside);
-  text_->Blend(rows_, ink, box, inside, color);
+  const std::uint32_t clear = book_.ClearPixel();
+  text_->Blend(rows_, ink, box, inside, color, Uncover(inside) ? &clear : nullptr);
 }
 
 void PixelCanvas::FillRect(int x, int y, int width, int height, Color color) {
@@ -245,14 +245,17 @@ Area PixelCanvas::TakeChangedSpan() {
 
 // Before drawing into `area` (inside the canvas): the true canvas comes back
 // where a laid picture covers it, and the book notes that something was drawn.
-void PixelCanvas::Uncover(const Area& area) {
+// True where `area` held only the clear colour.
+bool PixelCanvas::Uncover(const Area& area) {
   for (const Laid& laid : laid_) {
     if (!Intersection(laid.place, area).Empty()) {
       Lift();
       break;
     }
   }
+  const bool clear = !book_.DrawnTiles().Any(area);
   book_.Drawn(area);
+  return clear;
 }
 
 void PixelCanvas::Lift() {
