@@ -46,8 +46,9 @@ void SurfaceBook::Mark(Tiles& tiles, Marks& marks, const Area& area) {
 }
 
 std::vector<Area> SurfaceBook::Covering(const Tiles& tiles, const Marks& marks) const {
-  if (!marks.kept) return tiles.Covering(kMostAreas);
-  return Gather(marks.areas, kCost);
+  std::vector<Area> areas = tiles.Covering(kMostAreas);
+  if (marks.kept) Tighten(areas, marks.areas);
+  return areas;
 }
 
 void SurfaceBook::Drawn(const Area& area) {

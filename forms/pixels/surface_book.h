@@ -1,9 +1,8 @@
 // The book a canvas keeps of its surface, whatever draws on it (the pixel
 // canvas, GDI): what may hold anything but the clear colour, what changed
 // since the window last showed it, the clear colour, and where the pictures
-// lie. A clear then fills, and a present sends, only that: the rectangles
-// drawn, joined where a gap costs less than another rectangle, while they are
-// few; else whole squares.
+// lie. A clear then fills, and a present sends, only that: whole squares, each
+// rectangle of them cut to what was drawn in it while that is known.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +22,9 @@ class SurfaceBook {
   // to GDI and one more piece of the window's update region.
   static constexpr std::size_t kMostAreas = 16;
   // More rectangles drawn than this between two clears, or changed between
-  // two presents, and only the squares are kept: gathering them costs more
+  // two presents, and only the squares are kept: cutting to them costs more
   // than it saves.
   static constexpr std::size_t kMostMarks = 512;
-  // Measured on Xvfb's shared-memory puts: a request costs about as much as
-  // 500 pixels copied, each row of it about as much as 50.
-  static constexpr RectangleCost kCost{512, 48};
 
   struct Picture {
     Area place;

@@ -102,7 +102,19 @@ void BlendsOver(Uint32 rgb, Uint32 under, Uint32 (&mixed)[256]) {
 // looked up in `mixed` (BlendsOver), without reading the row. Where the
 // coverage is 0 that is the pixel the row holds already.
 void BlendRowOver(Uint32* dst, const Uint8* alpha, int width, const Uint32 (&mixed)[256]) {
-  for (int i = 0; i < width; ++i) dst[i] = mixed[alpha[i]];
+  int i = 0;
+  for (; i + 4 <= width; i += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, alpha + i, 4);
+    if (four == 0) continue;
+    dst[i] = mixed[alpha[i]];
+    dst[i + 1] = mixed[alpha[i + 1]];
+    dst[i + 2] = mixed[alpha[i + 2]];
+    dst[i + 3] = mixed[alpha[i + 3]];
+  }
+  for (; i < width; ++i) {
+    if (alpha[i]) dst[i] = mixed[alpha[i]];
+  }
 }
 
 // Whether BlendRow gives what SDL's own blitter gives on this machine, for
@@ -256,7 +268,8 @@ const Uint32 (&TextInk::MixedOver(Uint32 rgb, Uint32 under))[256] {
 void TextInk::Blend(const PixelRows& canvas, const Ink& ink, const Area& box, const Area& inside,
                     Color color, const Uint32* under) {
   const Uint32 rgb = CanvasPixel(color.r, color.g, color.b);
-  if (ownBlend_ && under) {
+  static const bool noLut = getenv("DEBUG_NOLUT") != nullptr;
+  if (ownBlend_ && under && !noLut) {
     const Uint32(&mixed)[256] = MixedOver(rgb, *under);
     for (int j = inside.y; j < inside.y + inside.h; ++j) {
       const size_t at = static_cast<size_t>(j - box.y) * static_cast<size_t>(box.w) +

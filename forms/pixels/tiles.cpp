@@ -95,67 +95,20 @@ std::vector<Area> Tiles::Runs(bool set, bool wholeRows) const {
   return areas;
 }
 
-// Band by band, between the tops and bottoms of the marks: the marks that
-// span a band give its runs, which join where the gap between them costs less
-// than another rectangle, and each run continues the rectangle above it where
-// that spans the same columns.
-std::vector<Area> Gather(std::vector<Area> marks, RectangleCost cost) {
-  std::erase_if(marks, [](const Area& a) { return a.Empty(); });
-  std::vector<Area> areas;
-  if (marks.empty()) return areas;
-  std::sort(marks.begin(), marks.end(), [](const Area& a, const Area& b) { return a.y < b.y; });
-  std::vector<int> edges;
-  edges.reserve(marks.size() * 2);
-  for (const Area& m : marks) {
-    edges.push_back(m.y);
-    edges.push_back(m.y + m.h);
+void Tighten(std::vector<Area>& areas, const std::vector<Area>& marks) {
+  for (Area& area : areas) {
+    int left = area.x + area.w, top = area.y + area.h, right = area.x, bottom = area.y;
+    for (const Area& mark : marks) {
+      const Area in = Intersection(mark, area);
+      if (in.Empty()) continue;
+      left = std::min(left, in.x);
+      top = std::min(top, in.y);
+      right = std::max(right, in.x + in.w);
+      bottom = std::max(bottom, in.y + in.h);
+    }
+    area = right > left ? Area{left, top, right - left, bottom - top} : Area{};
   }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-
-  std::vector<const Area*> spanning;
-  std::vector<std::pair<int, int>> runs;  // left, right
-  std::vector<std::size_t> open, next;    // the areas that reach this band's top, its bottom
-  std::size_t first = 0;                  // the first mark not yet spanning a band
-  for (std::size_t b = 0; b + 1 < edges.size(); ++b) {
-    const int top = edges[b], height = edges[b + 1] - top;
-    std::erase_if(spanning, [&](const Area* m) { return m->y + m->h <= top; });
-    for (; first < marks.size() && marks[first].y <= top; ++first)
-      spanning.push_back(&marks[first]);
-    next.clear();
-    if (spanning.empty()) {
-      open.clear();
-      continue;
-    }
-    runs.clear();
-    for (const Area* m : spanning) runs.emplace_back(m->x, m->x + m->w);
-    std::sort(runs.begin(), runs.end());
-    // A gap this wide or narrower costs less sent than cut out.
-    const long widest = (cost.request + static_cast<long>(cost.row) * height) / height;
-    std::size_t kept = 0;
-    for (std::size_t i = 1; i < runs.size(); ++i) {
-      if (runs[i].first - runs[kept].second <= widest) {
-        runs[kept].second = std::max(runs[kept].second, runs[i].second);
-      } else {
-        runs[++kept] = runs[i];
-      }
-    }
-    runs.resize(kept + 1);
-    for (const auto& [left, right] : runs) {
-      const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
-        return areas[i].x == left && areas[i].w == right - left;
-      });
-      if (above != open.end()) {
-        areas[*above].h += height;
-        next.push_back(*above);
-      } else {
-        areas.push_back(Area{left, top, right - left, height});
-        next.push_back(areas.size() - 1);
-      }
-    }
-    open.swap(next);
-  }
-  return areas;
+  std::erase_if(areas, [](const Area& a) { return a.Empty(); });
 }
 
 }  // namespace forms

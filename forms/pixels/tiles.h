@@ -10,18 +10,10 @@
 
 namespace forms {
 
-// What one more rectangle costs a clear or a present, against what a pixel in
-// it costs: every rectangle is a request to the display server, which then
-// copies it row by row.
-struct RectangleCost {
-  int request = 0;  // pixels that one more rectangle costs as much as
-  int row = 0;      // pixels that one more row of a rectangle costs as much as
-};
-
-// Rectangles that cover every pixel of `marks` (each inside the surface,
-// overlapping or not) and do not overlap one another. Gaps between marks are
-// covered too where that costs less, by `cost`, than one more rectangle.
-std::vector<Area> Gather(std::vector<Area> marks, RectangleCost cost);
+// Each of `areas` (not overlapping) cut to the smallest rectangle that holds
+// all that lies in it of `marks`; those that hold nothing of them left out.
+// They cover what they covered of the marks, and still do not overlap.
+void Tighten(std::vector<Area>& areas, const std::vector<Area>& marks);
 
 class Tiles {
  public:

@@ -136,72 +136,66 @@ TEST(TilesTest, TheRectanglesCoverWhatTheyMustAndNothingTwice) {
   }
 }
 
-// How marks are gathered: gaps are sent where they cost less than another
-// rectangle, by the cost given, and kept out where they cost more.
-TEST(GatherTest, MarksJoinAcrossGapsCheaperThanARectangle) {
-  // A rectangle costs as much as 100 pixels, a row of it 10: a gap in rows
-  // of height h joins up to 100 / h + 10 wide.
-  constexpr RectangleCost kCost{100, 10};
+// What a clear fills and a present sends: the rectangles of squares, each cut
+// to what was drawn in it.
+TEST(TightenTest, EachRectangleShrinksToWhatWasDrawnInIt) {
   struct Case {
     const char* what;
-    std::vector<Area> marks;
-    std::vector<Area> gathered;
+    std::vector<Area> areas, marks, tightened;
   };
   const Case cases[] = {
-      {"nothing", {}, {}},
-      {"empty marks", {{5, 5, 0, 3}, {5, 5, 3, 0}}, {}},
-      {"one mark: itself", {{3, 4, 5, 6}}, {{3, 4, 5, 6}}},
-      {"the same mark twice: once", {{3, 4, 5, 6}, {3, 4, 5, 6}}, {{3, 4, 5, 6}}},
-      {"one inside another: the outer", {{0, 0, 50, 50}, {10, 10, 5, 5}}, {{0, 0, 50, 50}}},
-      {"side by side: one", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 20, 10}}},
-      {"a near gap in a row of 10: joined", {{0, 0, 10, 10}, {30, 0, 10, 10}}, {{0, 0, 40, 10}}},
-      {"a far gap in a row of 10: two",
-       {{0, 0, 10, 10}, {31, 0, 10, 10}},
-       {{0, 0, 10, 10}, {31, 0, 10, 10}}},
-      {"the same gap in a row of 1: joined", {{0, 0, 10, 1}, {31, 0, 10, 1}}, {{0, 0, 41, 1}}},
-      {"the far left and the far right of one row: two",
-       {{0, 0, 20, 20}, {500, 0, 20, 20}},
-       {{0, 0, 20, 20}, {500, 0, 20, 20}}},
-      {"one above the other: one",
-       {{0, 0, 10, 10}, {0, 10, 10, 10}, {0, 20, 10, 5}},
-       {{0, 0, 10, 25}}},
-      {"overlapping: no pixel twice",
-       {{0, 0, 20, 20}, {10, 10, 20, 20}},
-       {{0, 0, 20, 10}, {0, 10, 30, 10}, {10, 20, 20, 10}}},
-      {"apart, one below the other: two",
-       {{0, 0, 10, 10}, {0, 30, 10, 10}},
-       {{0, 0, 10, 10}, {0, 30, 10, 10}}},
+      {"nothing drawn in it: left out", {{0, 0, 64, 64}}, {{100, 100, 5, 5}}, {}},
+      {"one mark inside: the mark", {{0, 0, 64, 64}}, {{3, 4, 5, 6}}, {{3, 4, 5, 6}}},
+      {"two marks: the rectangle that holds both",
+       {{0, 0, 64, 64}},
+       {{3, 4, 5, 6}, {40, 30, 2, 2}},
+       {{3, 4, 39, 28}}},
+      {"a mark across its edge: the part inside",
+       {{32, 0, 32, 32}},
+       {{20, 10, 20, 5}},
+       {{32, 10, 8, 5}}},
+      {"one mark across two: each its own part",
+       {{0, 0, 32, 32}, {32, 0, 32, 32}},
+       {{20, 10, 20, 5}},
+       {{20, 10, 12, 5}, {32, 10, 8, 5}}},
+      {"the far left and the far right of one row: each apart",
+       {{0, 0, 32, 32}, {1888, 0, 32, 32}},
+       {{2, 2, 20, 20}, {1890, 2, 20, 20}},
+       {{2, 2, 20, 20}, {1890, 2, 20, 20}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Gather(c.marks, kCost), c.gathered) << c.what;
+  for (const Case& c : cases) {
+    std::vector<Area> areas = c.areas;
+    Tighten(areas, c.marks);
+    EXPECT_EQ(areas, c.tightened) << c.what;
+  }
 }
 
-// Random marks, the same on every run: the rectangles cover every marked
-// pixel once and no pixel twice, and leave out every gap that costs more
-// than a rectangle.
-TEST(GatherTest, TheRectanglesCoverEveryMarkOnceAndNothingTwice) {
+// Random marks, the same on every run: the squares' rectangles cut to them
+// still cover every marked pixel once, and no pixel twice.
+TEST(TightenTest, TheTightenedRectanglesCoverEveryMarkOnceAndNothingTwice) {
   std::mt19937 random(23);
   const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   constexpr int kWidth = 300, kHeight = 200;
-  for (const RectangleCost cost : {RectangleCost{0, 0}, RectangleCost{100, 10}}) {
+  for (const std::size_t most : {std::size_t{2}, std::size_t{100}}) {
     for (int round = 0; round < 200; ++round) {
       const std::string where =
-          "cost " + std::to_string(cost.request) + ", round " + std::to_string(round);
+          "at most " + std::to_string(most) + ", round " + std::to_string(round);
+      Tiles tiles;
+      tiles.Reset(kWidth, kHeight, false);
       std::vector<Area> marks;
       for (int m = below(20); m > 0; --m) {
-        const int x = below(kWidth), y = below(kHeight);
-        marks.push_back(
-            Area{x, y, std::min(below(60) + 1, kWidth - x), std::min(below(60) + 1, kHeight - y)});
+        const Area mark{below(kWidth + 40) - 20, below(kHeight + 40) - 20, below(60), below(60)};
+        tiles.Mark(mark);
+        const Area inside = Intersection(mark, Area{0, 0, kWidth, kHeight});
+        if (!inside.Empty()) marks.push_back(inside);
       }
+      std::vector<Area> areas = tiles.Covering(most);
+      Tighten(areas, marks);
       const std::vector<int> marked = Coverage(marks, kWidth, kHeight);
-      const std::vector<Area> gathered = Gather(marks, cost);
-      const std::vector<int> covered = Coverage(gathered, kWidth, kHeight);
+      const std::vector<int> covered = Coverage(areas, kWidth, kHeight);
       for (size_t i = 0; i < marked.size(); ++i) {
         ASSERT_LE(covered[i], 1) << where << ", pixel " << i << " covered twice";
         ASSERT_GE(covered[i], std::min(marked[i], 1)) << where << ", pixel " << i << " left out";
-        if (cost.request == 0 && cost.row == 0) {
-          ASSERT_EQ(covered[i], std::min(marked[i], 1)) << where << ", pixel " << i << ": free "
-                                                        << "rectangles cover the marks exactly";
-        }
       }
     }
   }
