@@ -114,7 +114,7 @@ class PixelCanvas {
   // `memory` black, with what was drawn in its top left-hand corner where
   // `keep`; the canvas draws into it from now on.
   void MoveTo(const PixelRows& memory, bool keep);
-  bool Uncover(const Area& area);
+  void Uncover(const Area& area);
   void Lift();
   void Lay();
   void LayPicture(const Picture& picture, const Area& place);

@@ -87,40 +87,9 @@ void BlendRow(Uint32* dst, const Uint8* alpha, int width, Uint32 rgb) {
   }
 }
 
-// Every coverage of colour `rgb` blended over `under` by BlendRow: over
-// pixels that all hold `under`, each result depends on the coverage alone.
-void BlendsOver(Uint32 rgb, Uint32 under, Uint32 (&mixed)[256]) {
-  Uint8 alpha[256];
-  for (int a = 0; a < 256; ++a) {
-    alpha[a] = static_cast<Uint8>(a);
-    mixed[a] = under;
-  }
-  BlendRow(mixed, alpha, 256, rgb);
-}
-
-// BlendRow over a row known to hold one pixel value throughout: the results
-// looked up in `mixed` (BlendsOver), without reading the row. Where the
-// coverage is 0 that is the pixel the row holds already.
-void BlendRowOver(Uint32* dst, const Uint8* alpha, int width, const Uint32 (&mixed)[256]) {
-  int i = 0;
-  for (; i + 4 <= width; i += 4) {
-    std::uint32_t four;
-    std::memcpy(&four, alpha + i, 4);
-    if (four == 0) continue;
-    dst[i] = mixed[alpha[i]];
-    dst[i + 1] = mixed[alpha[i + 1]];
-    dst[i + 2] = mixed[alpha[i + 2]];
-    dst[i + 3] = mixed[alpha[i + 3]];
-  }
-  for (; i < width; ++i) {
-    if (alpha[i]) dst[i] = mixed[alpha[i]];
-  }
-}
-
 // Whether BlendRow gives what SDL's own blitter gives on this machine, for
-// every coverage over a spread of canvas pixels, and BlendRowOver over a
-// canvas of one colour. Where they do not (another SDL, another processor),
-// text goes through SDL's blitter instead.
+// every coverage over a spread of canvas pixels. Where it does not (another
+// SDL, another processor), text goes through SDL's blitter instead.
 bool BlendRowMatchesSdl() {
   constexpr int kWidth = 256, kHeight = 24;
   SDL_Surface* src =
@@ -129,27 +98,16 @@ bool BlendRowMatchesSdl() {
   SDL_Surface* sdls = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, kCanvasFormat);
   bool same = src && ours && sdls;
   const Uint32 colours[] = {0xFFFFFF, 0xE1F0FF, 0x404040, 0x1F7FE3};
-  // Over a spread of pixels, then over rows of one pixel each.
   std::vector<Uint8> alpha(kWidth);
-  Uint32 mixed[256];
-  for (int pass = 0; pass < 2 * 4; ++pass) {
+  for (Uint32 rgb : colours) {
     if (!same) break;
-    const Uint32 rgb = colours[pass % 4];
-    const bool uniform = pass >= 4;
     for (int y = 0; y < kHeight; ++y) {
-      const Uint32 under = static_cast<Uint32>(y * 0x0B1D2E4Fu);
       for (int x = 0; x < kWidth; ++x) {
         alpha[static_cast<size_t>(x)] = static_cast<Uint8>(x * 97 + y);  // all 256 in each row
         Row(src, y)[x] = (Uint32{alpha[static_cast<size_t>(x)]} << 24) | rgb;
-        Row(ours, y)[x] = Row(sdls, y)[x] =
-            uniform ? under : static_cast<Uint32>(y * 0x0B1D2E4Fu + x * 0x01030507u);
+        Row(ours, y)[x] = Row(sdls, y)[x] = static_cast<Uint32>(y * 0x0B1D2E4Fu + x * 0x01030507u);
       }
-      if (uniform) {
-        BlendsOver(rgb, under, mixed);
-        BlendRowOver(Row(ours, y), alpha.data(), kWidth, mixed);
-      } else {
-        BlendRow(Row(ours, y), alpha.data(), kWidth, rgb);
-      }
+      BlendRow(Row(ours, y), alpha.data(), kWidth, rgb);
     }
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
     SDL_BlitSurface(src, nullptr, sdls, nullptr);
@@ -253,31 +211,9 @@ const TextInk::Ink& TextInk::InkOf(std::string_view utf8, double points) {
   return face.inks.emplace(text, std::move(ink)).first->second;
 }
 
-const Uint32 (&TextInk::MixedOver(Uint32 rgb, Uint32 under))[256] {
-  for (Mixed& m : mixed_) {
-    if (m.rgb == rgb && m.under == under) return m.mixed;
-  }
-  if (mixed_.size() < kMostMixed) mixed_.emplace_back();
-  Mixed& m = mixed_.size() < kMostMixed ? mixed_.back() : mixed_[nextMixed_++ % kMostMixed];
-  m.rgb = rgb;
-  m.under = under;
-  BlendsOver(rgb, under, m.mixed);
-  return m.mixed;
-}
-
 void TextInk::Blend(const PixelRows& canvas, const Ink& ink, const Area& box, const Area& inside,
-                    Color color, const Uint32* under) {
+                    Color color) {
   const Uint32 rgb = CanvasPixel(color.r, color.g, color.b);
-  static const bool noLut = getenv("DEBUG_NOLUT") != nullptr;
-  if (ownBlend_ && under && !noLut) {
-    const Uint32(&mixed)[256] = MixedOver(rgb, *under);
-    for (int j = inside.y; j < inside.y + inside.h; ++j) {
-      const size_t at = static_cast<size_t>(j - box.y) * static_cast<size_t>(box.w) +
-                        static_cast<size_t>(inside.x - box.x);
-      BlendRowOver(canvas.Row(j) + inside.x, ink.alpha.data() + at, inside.w, mixed);
-    }
-    return;
-  }
   if (ownBlend_) {
     for (int j = inside.y; j < inside.y + inside.h; ++j) {
       const size_t at = static_cast<size_t>(j - box.y) * static_cast<size_t>(box.w) +

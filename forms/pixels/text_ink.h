@@ -52,10 +52,9 @@ class TextInk {
   // Dies with a clear line if the text cannot be rendered.
   const Ink& InkOf(std::string_view utf8, double points);
   // `ink` in `color` blended into `canvas` with its box at `box`, of which
-  // `inside` is the part within the canvas (not empty). With `under`, every
-  // pixel of `inside` holds that value.
+  // `inside` is the part within the canvas (not empty).
   void Blend(const PixelRows& canvas, const Ink& ink, const Area& box, const Area& inside,
-             Color color, const Uint32* under = nullptr);
+             Color color);
 
  private:
   struct TextHash {
@@ -71,17 +70,7 @@ class TextInk {
     size_t inkBytes = 0;
   };
 
-  // Every coverage of one colour blended over one canvas pixel: the table's
-  // texts are a few colours, each drawn on the clear colour.
-  struct Mixed {
-    Uint32 rgb = 0;
-    Uint32 under = 0;
-    Uint32 mixed[256] = {};
-  };
-  static constexpr size_t kMostMixed = 16;
-
   Face& FaceAt(double points);
-  const Uint32 (&MixedOver(Uint32 rgb, Uint32 under))[256];
 
   fonts::FontFile fontFile_;
   std::map<double, Face> faces_;
@@ -89,8 +78,6 @@ class TextInk {
   Face* lastFace_ = nullptr;
   bool ownBlend_ = false;          // BlendRow gives SDL's result here
   SDL_Surface* glyphs_ = nullptr;  // a coloured ink for SDL's blitter, where it does not
-  std::vector<Mixed> mixed_;
-  size_t nextMixed_ = 0;  // the next to make afresh once there are kMostMixed
 };
 
 }  // namespace forms
