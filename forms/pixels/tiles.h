@@ -42,17 +42,26 @@ class Tiles {
   std::vector<Area> Covering(std::size_t most) const;
 
  private:
+  // The first and one past the last square set in a row of squares; first
+  // == end where none is. A screen's changes fill few of its rows, and those
+  // in part: the rectangles come from these spans alone.
+  struct Span {
+    int first = 0;
+    int end = 0;
+  };
   bool At(int tx, int ty) const {
     return set_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) +
-                static_cast<std::size_t>(tx)];
+                static_cast<std::size_t>(tx)] != 0;
   }
+  void Widen(int ty, int first, int end);
   std::vector<Area> Runs(bool set, bool wholeRows) const;
 
   int width_ = 0;
   int height_ = 0;
   int across_ = 0;
   int down_ = 0;
-  std::vector<bool> set_;
+  std::vector<unsigned char> set_;
+  std::vector<Span> spans_;  // one a row of squares
 };
 
 }  // namespace forms
