@@ -1,6 +1,7 @@
 // What a back end's canvas knows of its pixels, square by square: which
 // squares hold anything but the clear colour, or changed since the window
-// last showed them. A clear then fills, and a present sends, only those.
+// last showed them. A clear then fills, and a present sends, only those,
+// each rectangle of them cut to what was drawn in it (Tighten).
 #pragma once
 
 #include <cstddef>
