@@ -108,12 +108,15 @@ PixelRows RowsOver(std::vector<std::uint32_t>& pixels, int width, int height) {
 
 PixelCanvas::PixelCanvas(int width, int height, fonts::FontFile font)
     : text_(std::make_unique<TextInk>(std::move(font))) {
+  // Every mark holds exactly the pixels drawn.
+  book_.CutToDrawn();
   MoveToOwnMemory(width, height);
   book_.ResetBlack(rows_.width, rows_.height);
 }
 
 PixelCanvas::PixelCanvas(const PixelRows& memory, fonts::FontFile font)
     : text_(std::make_unique<TextInk>(std::move(font))) {
+  book_.CutToDrawn();
   AttachBlank(memory);
 }
 

@@ -47,7 +47,7 @@ void SurfaceBook::Mark(Tiles& tiles, Marks& marks, const Area& area) {
 
 std::vector<Area> SurfaceBook::Covering(const Tiles& tiles, const Marks& marks) const {
   std::vector<Area> areas = tiles.Covering(kMostAreas);
-  if (marks.kept) Tighten(areas, marks.areas);
+  if (cut_ && marks.kept) Tighten(areas, marks.areas);
   return areas;
 }
 

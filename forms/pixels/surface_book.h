@@ -40,6 +40,11 @@ class SurfaceBook {
     Reset(width, height, false);
     clearPixel_ = 0;
   }
+  // From now on each rectangle of squares a clear fills or a present sends
+  // is cut to what was drawn in it: for a canvas whose every mark holds all
+  // it drew. (GDI's bounds of a text can leave out a pixel that its
+  // rasteriser draws beside them: its canvas keeps whole squares.)
+  void CutToDrawn() { cut_ = true; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -120,6 +125,7 @@ class SurfaceBook {
   Tiles changed_;       // what changed since the window last showed it
   Marks changedMarks_;  // the same, as drawn
   std::vector<Picture> pictures_;
+  bool cut_ = false;
   bool dirty_ = true;
 };
 

@@ -19,8 +19,9 @@ constexpr int kSide = Tiles::kSide;
 constexpr std::uint32_t kBlack = 0, kGrey = 0x202020;
 
 // A 200 x 100 surface, black and shown.
-SurfaceBook Shown() {
+SurfaceBook Shown(bool cut = true) {
   SurfaceBook book;
+  if (cut) book.CutToDrawn();
   book.ResetBlack(200, 100);
   book.TakeChanged();
   book.TakeDirty();
@@ -61,6 +62,11 @@ TEST(SurfaceBookTest, WhatChangedIsWhatWasDrawnOrClearedSinceItWasShown) {
   EXPECT_TRUE(book.TakeDirty());
   EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{40, 40, 1, 1}}));
   EXPECT_EQ(book.TakeChanged(), std::vector<Area>{}) << "taken once";
+  // Not cut to what was drawn: whole squares.
+  SurfaceBook squares = Shown(false);
+  squares.Drawn(Area{40, 40, 1, 1});
+  EXPECT_EQ(squares.TakeChanged(), (std::vector<Area>{{32, 32, kSide, kSide}}));
+  EXPECT_EQ(squares.Clear(kBlack), (std::vector<Area>{{32, 32, kSide, kSide}}));
   // The clear changes what it fills.
   book.Clear(kBlack);
   EXPECT_EQ(book.TakeChangedSpan(), (Area{32, 32, kSide, kSide}));
