@@ -38,14 +38,23 @@ Area All(const PixelRows& rows) {
 // far more than the whole line. (SDL's fill streams from the first 16-byte
 // boundary of each row to its last: where rows are not a whole number of
 // lines long, 1366 pixels for one, most of its rows start and end in part of
-// a line.)
-void StreamFill(const PixelRows& rows, const Area& area, std::uint32_t pixel) {
+// a line.) Where the pixels beside `area` may take `pixel` too (a clear),
+// each row widens to whole lines within the memory's row: a part of a line
+// that was streamed before is first read back from memory, once a row at
+// either end.
+void StreamFill(const PixelRows& rows, const Area& area, std::uint32_t pixel, bool widen = false) {
 #if defined(__SSE2__)
   const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+  const auto at = [](std::uint32_t* p) { return reinterpret_cast<std::uintptr_t>(p); };
   for (int y = area.y; y < area.y + area.h; ++y) {
-    std::uint32_t* const start = rows.Row(y) + area.x;
-    std::uint32_t* const end = start + area.w;
-    const auto at = [](std::uint32_t* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    std::uint32_t* start = rows.Row(y) + area.x;
+    std::uint32_t* end = start + area.w;
+    if (widen) {
+      start =
+          std::max(rows.Row(y), reinterpret_cast<std::uint32_t*>(at(start) & ~std::uintptr_t{63}));
+      end = std::min(rows.Row(y) + rows.width,
+                     reinterpret_cast<std::uint32_t*>((at(end) + 63) & ~std::uintptr_t{63}));
+    }
     auto* lines = reinterpret_cast<std::uint32_t*>((at(start) + 63) & ~std::uintptr_t{63});
     auto* linesEnd = reinterpret_cast<std::uint32_t*>(at(end) & ~std::uintptr_t{63});
     if (lines >= linesEnd) {
@@ -63,6 +72,7 @@ void StreamFill(const PixelRows& rows, const Area& area, std::uint32_t pixel) {
   }
   _mm_sfence();
 #else
+  (void)widen;
   for (int y = area.y; y < area.y + area.h; ++y) {
     std::fill_n(rows.Row(y) + area.x, area.w, pixel);
   }
@@ -98,12 +108,15 @@ PixelRows RowsOver(std::vector<std::uint32_t>& pixels, int width, int height) {
 
 PixelCanvas::PixelCanvas(int width, int height, fonts::FontFile font)
     : text_(std::make_unique<TextInk>(std::move(font))) {
+  // Every mark holds exactly the pixels drawn.
+  book_.CutToDrawn();
   MoveToOwnMemory(width, height);
   book_.ResetBlack(rows_.width, rows_.height);
 }
 
 PixelCanvas::PixelCanvas(const PixelRows& memory, fonts::FontFile font)
     : text_(std::make_unique<TextInk>(std::move(font))) {
+  book_.CutToDrawn();
   AttachBlank(memory);
 }
 
@@ -177,7 +190,7 @@ void PixelCanvas::Clear(Color color) {
   for (const Laid& laid : laid_) book_.Drawn(laid.place);
   laid_.clear();
   for (const Area& area : book_.Clear(CanvasPixel(color.r, color.g, color.b))) {
-    StreamFill(rows_, area, book_.ClearPixel());
+    StreamFill(rows_, area, book_.ClearPixel(), true);
   }
 }
 

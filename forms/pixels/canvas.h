@@ -9,8 +9,8 @@
 // (text_ink.h) and what a fill gives; the pictures stay laid over the canvas
 // after it was shown until something needs what lies under them; a clear
 // fills, and the window is sent, only the squares that hold something or
-// changed (surface_book.h). It needs SDL2_ttf for text and nothing of any
-// window system.
+// changed, each run of them cut to what was drawn there (surface_book.h).
+// It needs SDL2_ttf for text and nothing of any window system.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,13 @@
 // The book a canvas keeps of its surface, whatever draws on it (the pixel
-// canvas, GDI): which squares hold anything but the clear colour, which
-// changed since the window last showed them, the clear colour, and where the
-// pictures lie. A clear then fills, and a present sends, only those squares.
+// canvas, GDI): what may hold anything but the clear colour, what changed
+// since the window last showed it, the clear colour, and where the pictures
+// lie. A clear then fills, and a present sends, only that: whole squares, each
+// rectangle of them cut to what was drawn in it while that is known.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "forms/area.h"
@@ -19,6 +21,10 @@ class SurfaceBook {
   // squares: every rectangle is a request to the display server, or a call
   // to GDI and one more piece of the window's update region.
   static constexpr std::size_t kMostAreas = 16;
+  // More rectangles drawn than this between two clears, or changed between
+  // two presents, and only the squares are kept: cutting to them costs more
+  // than it saves.
+  static constexpr std::size_t kMostMarks = 512;
 
   struct Picture {
     Area place;
@@ -34,6 +40,11 @@ class SurfaceBook {
     Reset(width, height, false);
     clearPixel_ = 0;
   }
+  // From now on each rectangle of squares a clear fills or a present sends
+  // is cut to what was drawn in it: for a canvas whose every mark holds all
+  // it drew. (GDI's bounds of a text can leave out a pixel that its
+  // rasteriser draws beside them: its canvas keeps whole squares.)
+  void CutToDrawn() { cut_ = true; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -47,12 +58,12 @@ class SurfaceBook {
   void Drawn(const Area& area);
   // What `area` shows changed, though nothing was drawn there (a picture
   // laid over the surface or lifted off it).
-  void Changed(const Area& area) { changed_.Mark(area); }
+  void Changed(const Area& area);
   // Whoever held the surface may have drawn anywhere: nothing is known of it
   // any more, and all of it is to be shown again.
   void Unknown();
   // All of it is to be shown again.
-  void ChangedAll() { changed_.SetAll(true); }
+  void ChangedAll();
 
   // The next picture's number, from 0; it starts hidden at the origin.
   int AddPicture(int width, int height);
@@ -68,8 +79,8 @@ class SurfaceBook {
   // empty where nothing did.
   Area TakeChangedSpan();
   // What TakeChanged would give, with nothing taken.
-  std::vector<Area> Changed() const { return changed_.Covering(kMostAreas); }
-  void ChangesShown() { changed_.SetAll(false); }
+  std::vector<Area> Changed() const;
+  void ChangesShown();
 
   // Something happened that the window has not shown yet.
   void Touch() { dirty_ = true; }
@@ -84,9 +95,37 @@ class SurfaceBook {
   int width_ = 0;
   int height_ = 0;
   std::uint32_t clearPixel_ = 0;  // a new surface is black
-  Tiles drawn_;                   // what may hold anything but the clear colour
-  Tiles changed_;                 // what changed since the window last showed it
+  // The rectangles of a tile map, while they are few enough to keep.
+  struct Marks {
+    std::vector<Area> areas;
+    bool kept = true;
+    void Add(const Area& area) {
+      if (!kept || area.Empty()) return;
+      if (areas.size() < kMostMarks) {
+        areas.push_back(area);
+        return;
+      }
+      Forget();
+    }
+    void Forget() {
+      areas.clear();
+      kept = false;
+    }
+    void Set(std::vector<Area> to) {
+      areas = std::move(to);
+      kept = true;
+    }
+  };
+  Area Whole() const;
+  void Mark(Tiles& tiles, Marks& marks, const Area& area);
+  std::vector<Area> Covering(const Tiles& tiles, const Marks& marks) const;
+
+  Tiles drawn_;         // what may hold anything but the clear colour
+  Marks drawnMarks_;    // the same, as drawn
+  Tiles changed_;       // what changed since the window last showed it
+  Marks changedMarks_;  // the same, as drawn
   std::vector<Picture> pictures_;
+  bool cut_ = false;
   bool dirty_ = true;
 };
 

@@ -87,6 +87,22 @@ void BlendRow(Uint32* dst, const Uint8* alpha, int width, Uint32 rgb) {
   }
 }
 
+// Asks for the `width` pixels at `row`, to be read soon. Text is mostly
+// drawn where a clear has just been, whose streaming stores leave the canvas
+// in memory rather than in the cache: the next row of a text is fetched
+// while this one is blended (a third less time a pixel on this machine).
+void Prefetch(const Uint32* row, int width) {
+#if defined(__SSE2__)
+  const char* at = reinterpret_cast<const char*>(row);
+  const char* const end = at + static_cast<size_t>(width) * sizeof(Uint32);
+  for (; at < end; at += 64) _mm_prefetch(at, _MM_HINT_T0);
+  _mm_prefetch(end - 1, _MM_HINT_T0);
+#else
+  (void)row;
+  (void)width;
+#endif
+}
+
 // Whether BlendRow gives what SDL's own blitter gives on this machine, for
 // every coverage over a spread of canvas pixels. Where it does not (another
 // SDL, another processor), text goes through SDL's blitter instead.
@@ -216,6 +232,7 @@ void TextInk::Blend(const PixelRows& canvas, const Ink& ink, const Area& box, co
   const Uint32 rgb = CanvasPixel(color.r, color.g, color.b);
   if (ownBlend_) {
     for (int j = inside.y; j < inside.y + inside.h; ++j) {
+      if (j + 1 < inside.y + inside.h) Prefetch(canvas.Row(j + 1) + inside.x, inside.w);
       const size_t at = static_cast<size_t>(j - box.y) * static_cast<size_t>(box.w) +
                         static_cast<size_t>(inside.x - box.x);
       BlendRow(canvas.Row(j) + inside.x, ink.alpha.data() + at, inside.w, rgb);

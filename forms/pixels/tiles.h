@@ -1,6 +1,7 @@
 // What a back end's canvas knows of its pixels, square by square: which
 // squares hold anything but the clear colour, or changed since the window
-// last showed them. A clear then fills, and a present sends, only those.
+// last showed them. A clear then fills, and a present sends, only those,
+// each rectangle of them cut to what was drawn in it (Tighten).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,11 @@
 #include "forms/area.h"
 
 namespace forms {
+
+// Each of `areas` (not overlapping) cut to the smallest rectangle that holds
+// all that lies in it of `marks`; those that hold nothing of them left out.
+// They cover what they covered of the marks, and still do not overlap.
+void Tighten(std::vector<Area>& areas, const std::vector<Area>& marks);
 
 class Tiles {
  public:
@@ -37,17 +43,26 @@ class Tiles {
   std::vector<Area> Covering(std::size_t most) const;
 
  private:
+  // The first and one past the last square set in a row of squares; first
+  // == end where none is. A screen's changes fill few of its rows, and those
+  // in part: the rectangles come from these spans alone.
+  struct Span {
+    int first = 0;
+    int end = 0;
+  };
   bool At(int tx, int ty) const {
     return set_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) +
-                static_cast<std::size_t>(tx)];
+                static_cast<std::size_t>(tx)] != 0;
   }
+  void Widen(int ty, int first, int end);
   std::vector<Area> Runs(bool set, bool wholeRows) const;
 
   int width_ = 0;
   int height_ = 0;
   int across_ = 0;
   int down_ = 0;
-  std::vector<bool> set_;
+  std::vector<unsigned char> set_;
+  std::vector<Span> spans_;  // one a row of squares
 };
 
 }  // namespace forms

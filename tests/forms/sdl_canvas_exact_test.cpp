@@ -340,6 +340,33 @@ TEST_P(ShownCanvasTest, ShowsWhatPlainSdlDrawsAfterEveryPresent) {
 // moved between such memories and its own as windows come and go: whatever
 // the memory held before, after every step that shows it the canvas shows
 // what plain SDL draws, and a move keeps what was drawn.
+// A clear fills whole lines of memory where it can, but never past the end of
+// a row: memory handed over with room after each row (a compositor's stride)
+// keeps that room as it was, at widths that end anywhere in a line.
+TEST_F(SdlCanvasExactTest, AClearLeavesTheMemoryAfterEachRowAlone) {
+  const forms::fonts::FontFile font = WindowFont();
+  constexpr std::uint32_t kRoom = 0xDEADBEEFu;
+  for (const int width : {37, 48, 61}) {
+    constexpr int kHeight = 40, kPitch = 80;  // in pixels
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(kPitch * kHeight), kRoom);
+    forms::PixelCanvas canvas(forms::PixelRows{pixels.data(), width, kHeight, kPitch * 4}, font);
+    const forms::Color colors[] = {forms::RGB(200, 10, 10), forms::RGB(10, 200, 10)};
+    for (int round = 0; round < 4; ++round) {
+      canvas.FillRect(width - 3, 0, 3, kHeight, forms::RGB(255, 255, 255));
+      canvas.FillRect(0, 5 + round, width, 2, forms::RGB(255, 255, 255));
+      canvas.DrawText(width - 9, 10, "W", 14, forms::RGB(255, 255, 255));
+      canvas.Clear(colors[round / 2]);  // another colour, then the same
+    }
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kPitch; ++x) {
+        const std::uint32_t want = x < width ? forms::CanvasPixel(10, 200, 10) : kRoom;
+        ASSERT_EQ(pixels[static_cast<size_t>(y * kPitch + x)], want)
+            << "width " << width << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(SdlCanvasExactTest, ThePixelCanvasDrawsIntoMemoryItIsHanded) {
   constexpr int kWidth = 160, kHeight = 120;
   const forms::fonts::FontFile font = WindowFont();

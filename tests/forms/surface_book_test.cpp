@@ -19,8 +19,9 @@ constexpr int kSide = Tiles::kSide;
 constexpr std::uint32_t kBlack = 0, kGrey = 0x202020;
 
 // A 200 x 100 surface, black and shown.
-SurfaceBook Shown() {
+SurfaceBook Shown(bool cut = true) {
   SurfaceBook book;
+  if (cut) book.CutToDrawn();
   book.ResetBlack(200, 100);
   book.TakeChanged();
   book.TakeDirty();
@@ -36,12 +37,10 @@ TEST(SurfaceBookTest, AClearFillsWhatWasDrawnAndAClearOfAnotherColourFillsAll) {
   };
   const Case cases[] = {
       {"nothing drawn", {}, kBlack, {}},
-      {"one pixel: its square", {{40, 40, 1, 1}}, kBlack, {{32, 32, kSide, kSide}}},
-      {"two squares side by side: one rectangle",
-       {{10, 10, 50, 5}},
-       kBlack,
-       {{0, 0, 2 * kSide, kSide}}},
-      {"cut at the surface's edge", {{190, 90, 30, 30}}, kBlack, {{160, 64, 40, 36}}},
+      {"one pixel: that pixel", {{40, 40, 1, 1}}, kBlack, {{40, 40, 1, 1}}},
+      {"across squares: the rectangle drawn", {{10, 10, 50, 5}}, kBlack, {{10, 10, 50, 5}}},
+      {"cut at the surface's edge", {{190, 90, 30, 30}}, kBlack, {{190, 90, 10, 10}}},
+      {"drawn twice over: once", {{10, 10, 20, 20}, {10, 10, 20, 20}}, kBlack, {{10, 10, 20, 20}}},
       {"nothing drawn, another colour", {}, kGrey, {{0, 0, 200, 100}}},
       {"drawn, another colour", {{40, 40, 1, 1}}, kGrey, {{0, 0, 200, 100}}},
   };
@@ -61,8 +60,13 @@ TEST(SurfaceBookTest, WhatChangedIsWhatWasDrawnOrClearedSinceItWasShown) {
   EXPECT_EQ(book.TakeChanged(), std::vector<Area>{});
   book.Drawn(Area{40, 40, 1, 1});
   EXPECT_TRUE(book.TakeDirty());
-  EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{32, 32, kSide, kSide}}));
+  EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{40, 40, 1, 1}}));
   EXPECT_EQ(book.TakeChanged(), std::vector<Area>{}) << "taken once";
+  // Not cut to what was drawn: whole squares.
+  SurfaceBook squares = Shown(false);
+  squares.Drawn(Area{40, 40, 1, 1});
+  EXPECT_EQ(squares.TakeChanged(), (std::vector<Area>{{32, 32, kSide, kSide}}));
+  EXPECT_EQ(squares.Clear(kBlack), (std::vector<Area>{{32, 32, kSide, kSide}}));
   // The clear changes what it fills.
   book.Clear(kBlack);
   EXPECT_EQ(book.TakeChangedSpan(), (Area{32, 32, kSide, kSide}));
@@ -72,6 +76,32 @@ TEST(SurfaceBookTest, WhatChangedIsWhatWasDrawnOrClearedSinceItWasShown) {
   EXPECT_EQ(book.Clear(kBlack), (std::vector<Area>{{0, 0, 200, 100}}));
 }
 
+// Drawn a little, a clear fills and a present sends the rectangles drawn;
+// drawn in more places than it keeps, whole squares.
+TEST(SurfaceBookTest, ManyRectanglesDrawnBecomeSquares) {
+  struct Case {
+    const char* what;
+    std::size_t count;
+    std::vector<Area> filled;
+  };
+  // Pixels down the left-hand edge, over and over.
+  const Case cases[] = {
+      {"as many as it keeps", SurfaceBook::kMostMarks, {{0, 0, 1, 100}}},
+      {"one more", SurfaceBook::kMostMarks + 1, {{0, 0, kSide, 100}}},
+  };
+  for (const Case& c : cases) {
+    SurfaceBook book = Shown();
+    std::vector<Area> drawn;
+    for (std::size_t i = 0; i < c.count; ++i)
+      drawn.push_back(Area{0, static_cast<int>(i % 100), 1, 1});
+    for (const Area& area : drawn) book.Drawn(area);
+    book.TakeChanged();
+    const std::vector<Area> filled = book.Clear(kBlack);
+    EXPECT_EQ(filled, c.filled) << c.what;
+    EXPECT_EQ(book.TakeChanged(), filled) << c.what << ": the clear changes what it fills";
+  }
+}
+
 TEST(SurfaceBookTest, APictureChangesWhereItWasAndWhereItIsWhileVisible) {
   SurfaceBook book = Shown();
   const int id = book.AddPicture(10, 10);
@@ -79,7 +109,7 @@ TEST(SurfaceBookTest, APictureChangesWhereItWasAndWhereItIsWhileVisible) {
   EXPECT_TRUE(book.PlacePicture(id, 100, 10, false));
   EXPECT_EQ(book.TakeChanged(), std::vector<Area>{}) << "hidden, it changes nothing";
   EXPECT_TRUE(book.PlacePicture(id, 100, 10, true));
-  EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{96, 0, kSide, kSide}}));
+  EXPECT_EQ(book.TakeChanged(), (std::vector<Area>{{100, 10, 10, 10}}));
   book.TakeDirty();
   EXPECT_FALSE(book.PlacePicture(id, 100, 10, true)) << "where it lies already";
   EXPECT_FALSE(book.TakeDirty());

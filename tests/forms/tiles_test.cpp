@@ -136,5 +136,70 @@ TEST(TilesTest, TheRectanglesCoverWhatTheyMustAndNothingTwice) {
   }
 }
 
+// What a clear fills and a present sends: the rectangles of squares, each cut
+// to what was drawn in it.
+TEST(TightenTest, EachRectangleShrinksToWhatWasDrawnInIt) {
+  struct Case {
+    const char* what;
+    std::vector<Area> areas, marks, tightened;
+  };
+  const Case cases[] = {
+      {"nothing drawn in it: left out", {{0, 0, 64, 64}}, {{100, 100, 5, 5}}, {}},
+      {"one mark inside: the mark", {{0, 0, 64, 64}}, {{3, 4, 5, 6}}, {{3, 4, 5, 6}}},
+      {"two marks: the rectangle that holds both",
+       {{0, 0, 64, 64}},
+       {{3, 4, 5, 6}, {40, 30, 2, 2}},
+       {{3, 4, 39, 28}}},
+      {"a mark across its edge: the part inside",
+       {{32, 0, 32, 32}},
+       {{20, 10, 20, 5}},
+       {{32, 10, 8, 5}}},
+      {"one mark across two: each its own part",
+       {{0, 0, 32, 32}, {32, 0, 32, 32}},
+       {{20, 10, 20, 5}},
+       {{20, 10, 12, 5}, {32, 10, 8, 5}}},
+      {"the far left and the far right of one row: each apart",
+       {{0, 0, 32, 32}, {1888, 0, 32, 32}},
+       {{2, 2, 20, 20}, {1890, 2, 20, 20}},
+       {{2, 2, 20, 20}, {1890, 2, 20, 20}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Area> areas = c.areas;
+    Tighten(areas, c.marks);
+    EXPECT_EQ(areas, c.tightened) << c.what;
+  }
+}
+
+// Random marks, the same on every run: the squares' rectangles cut to them
+// still cover every marked pixel once, and no pixel twice.
+TEST(TightenTest, TheTightenedRectanglesCoverEveryMarkOnceAndNothingTwice) {
+  std::mt19937 random(23);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  constexpr int kWidth = 300, kHeight = 200;
+  for (const std::size_t most : {std::size_t{2}, std::size_t{100}}) {
+    for (int round = 0; round < 200; ++round) {
+      const std::string where =
+          "at most " + std::to_string(most) + ", round " + std::to_string(round);
+      Tiles tiles;
+      tiles.Reset(kWidth, kHeight, false);
+      std::vector<Area> marks;
+      for (int m = below(20); m > 0; --m) {
+        const Area mark{below(kWidth + 40) - 20, below(kHeight + 40) - 20, below(60), below(60)};
+        tiles.Mark(mark);
+        const Area inside = Intersection(mark, Area{0, 0, kWidth, kHeight});
+        if (!inside.Empty()) marks.push_back(inside);
+      }
+      std::vector<Area> areas = tiles.Covering(most);
+      Tighten(areas, marks);
+      const std::vector<int> marked = Coverage(marks, kWidth, kHeight);
+      const std::vector<int> covered = Coverage(areas, kWidth, kHeight);
+      for (size_t i = 0; i < marked.size(); ++i) {
+        ASSERT_LE(covered[i], 1) << where << ", pixel " << i << " covered twice";
+        ASSERT_GE(covered[i], std::min(marked[i], 1)) << where << ", pixel " << i << " left out";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace forms
