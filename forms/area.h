@@ -24,4 +24,14 @@ inline Area Intersection(const Area& a, const Area& b) {
   return Area{left, top, right - left, bottom - top};
 }
 
+// The smallest rectangle that holds both `a` and `b`; an empty one adds
+// nothing.
+inline Area Bounds(const Area& a, const Area& b) {
+  if (a.Empty()) return b.Empty() ? Area{} : b;
+  if (b.Empty()) return a;
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+  return Area{left, top, right - left, bottom - top};
+}
+
 }  // namespace forms

@@ -108,18 +108,7 @@ std::vector<Area> SurfaceBook::TakeChanged() {
 
 Area SurfaceBook::TakeChangedSpan() {
   Area span;
-  for (const Area& area : changed_.Exact(true)) {
-    if (span.Empty()) {
-      span = area;
-      continue;
-    }
-    const int right = std::max(span.x + span.w, area.x + area.w);
-    const int bottom = std::max(span.y + span.h, area.y + area.h);
-    span.x = std::min(span.x, area.x);
-    span.y = std::min(span.y, area.y);
-    span.w = right - span.x;
-    span.h = bottom - span.y;
-  }
+  for (const Area& area : changed_.Exact(true)) span = Bounds(span, area);
   ChangesShown();
   return span;
 }

@@ -114,16 +114,9 @@ std::vector<Area> Tiles::Runs(bool set, bool wholeRows) const {
 
 void Tighten(std::vector<Area>& areas, const std::vector<Area>& marks) {
   for (Area& area : areas) {
-    int left = area.x + area.w, top = area.y + area.h, right = area.x, bottom = area.y;
-    for (const Area& mark : marks) {
-      const Area in = Intersection(mark, area);
-      if (in.Empty()) continue;
-      left = std::min(left, in.x);
-      top = std::min(top, in.y);
-      right = std::max(right, in.x + in.w);
-      bottom = std::max(bottom, in.y + in.h);
-    }
-    area = right > left ? Area{left, top, right - left, bottom - top} : Area{};
+    Area held;
+    for (const Area& mark : marks) held = Bounds(held, Intersection(mark, area));
+    area = held;
   }
   std::erase_if(areas, [](const Area& a) { return a.Empty(); });
 }
